@@ -1,0 +1,32 @@
+# Two entry points for a fresh machine: `make run` and `make test`.
+BUILD_DIR ?= build
+BUILD_TYPE ?= RelWithDebInfo
+WERROR ?= OFF
+SANITIZE ?=
+JOBS ?= $(shell nproc)
+EXAMPLE ?= examples/dailies/dailies.xml
+OUT_DIR ?= $(BUILD_DIR)/example-output
+
+.PHONY: deps configure build run test clean format
+
+deps:
+	./scripts/install-deps.sh
+
+configure: deps
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
+	  -DTANDREL_WARNINGS_AS_ERRORS=$(WERROR) -DTANDREL_SANITIZE=$(SANITIZE)
+
+build: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+run: build
+	$(BUILD_DIR)/cli/tandrel info $(EXAMPLE)
+
+test: build
+	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+
+format:
+	git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+clean:
+	rm -rf $(BUILD_DIR)

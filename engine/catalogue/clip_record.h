@@ -1,0 +1,65 @@
+#pragma once
+// One picture or sound clip of the bins, with its media file's timecodes copied
+// in so that matching can compare clips without going back to the tree.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/document/document.h"
+
+namespace pairloom::catalogue {
+
+enum class ClipKind { picture, sound };
+
+struct ClipRecord {
+  ClipKind kind = ClipKind::picture;
+
+  std::optional<std::string> bin;           // name of the clip's bin
+  std::vector<std::string> enclosing_bins;  // uuid of its bin and enclosing bins, innermost first
+  std::string clip_id;                      // empty when the clip has no id
+  std::string name;
+  std::int64_t duration = 0;
+  std::int64_t in = 0;
+  std::int64_t out = 0;
+  std::int64_t start = 0;
+  std::int64_t end = 0;
+  std::string scene;
+  std::string shottake;
+  std::string lognote;
+  std::string description;  // sound clips only
+  std::string file_id;
+
+  std::optional<std::int64_t> source_frame;
+  std::optional<std::int64_t> source_timebase;
+  std::optional<std::string> source_reelname;
+  std::optional<std::string> source_displayformat;  // picture clips only
+  std::optional<std::int64_t> aux1_frame;
+  std::optional<std::int64_t> aux1_timebase;
+  std::optional<std::int64_t> aux2_frame;
+  std::optional<std::int64_t> aux2_timebase;
+  std::optional<std::int64_t> sound_frame;     // sound clips only
+  std::optional<std::int64_t> sound_timebase;  // sound clips only
+
+  std::string ale_video_format;  // picture clips only: "NTSC" or "PAL"
+  std::string ale_fps;           // picture clips only
+
+  document::NodeList link_nodes;  // never empty
+  std::int64_t number_of_audio_tracks = 0;
+  document::NodeList track_nodes;                         // sound clips only
+  std::optional<std::vector<document::Node>> files_xml;  // sound clips only
+  std::int64_t defaultangle = 0;                          // picture clips only
+  bool used_in_multiclip = false;                         // picture clips only
+
+  // Written by bin syncing.
+  std::optional<std::string> synced_clip_id;
+  std::optional<std::string> new_name;
+  std::optional<std::string> sound_rollname;
+  std::optional<document::NodeList> track_nodes_copy;
+  // The clip element of the working copy that this record was merged into;
+  // valid while that copy lives.
+  std::optional<document::Node> merged_clip;
+};
+
+}  // namespace pairloom::catalogue

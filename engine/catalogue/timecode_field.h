@@ -1,0 +1,35 @@
+#pragma once
+// Which of a media file's timecodes a clip is matched on. The user's choice for
+// picture and for sound selects the frame and timebase fields of the records;
+// the key names ("source_frame", ...) remain for messages and the trace.
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace pairloom::catalogue {
+
+enum class TimecodeField { source, aux1, aux2, sound };
+
+struct FileRecord;
+struct ClipRecord;
+
+// The preference texts of the host: "Source TC", "Aux TC 1", "Aux TC 2" and,
+// for sound only, "Sound TC". Anything else gives none.
+[[nodiscard]] std::optional<TimecodeField> picture_timecode_from_preference(std::string_view text);
+[[nodiscard]] std::optional<TimecodeField> sound_timecode_from_preference(std::string_view text);
+[[nodiscard]] std::string_view preference_text(TimecodeField field);
+
+// Key names, e.g. "source_frame" and "source_timebase".
+[[nodiscard]] std::string_view frame_key(TimecodeField field);
+[[nodiscard]] std::string_view timebase_key(TimecodeField field);
+
+// The record's value under the chosen frame or timebase field.
+[[nodiscard]] std::optional<std::int64_t> frame_of(const FileRecord& record, TimecodeField field);
+[[nodiscard]] std::optional<std::int64_t> timebase_of(const FileRecord& record,
+                                                      TimecodeField field);
+[[nodiscard]] std::optional<std::int64_t> frame_of(const ClipRecord& record, TimecodeField field);
+[[nodiscard]] std::optional<std::int64_t> timebase_of(const ClipRecord& record,
+                                                      TimecodeField field);
+
+}  // namespace pairloom::catalogue

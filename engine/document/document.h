@@ -1,0 +1,198 @@
+#pragma once
+// The xmeml tree: Document, Node and NodeList, a thin RAII layer over libxml2
+// that gives every part of the engine the same query and editing semantics.
+//
+// Ownership. A Document owns every node created in it. A Node is a handle
+// (a non-owning pointer) and stays valid as long as its Document lives, also
+// after `remove` detached it: detached nodes are kept by their Document and
+// freed with it. Inserting a node that belongs to another Document moves it
+// there (the receiving Document takes it over). Nothing is freed while a
+// handle could still point at it, so stale handles never dangle within the
+// lifetime of the owning Document.
+//
+// Queries. `first_match` and `all_matches` take XPath 1.0 expressions.
+// `select_all` takes a name path: "a/b/c" selects every `a` at any depth below
+// the context node and then the direct children named `b`, then `c` (it equals
+// `all_matches(".//a/b/c")`); a path starting with "/" or "./" is plain XPath.
+// Results are in document order without duplicates.
+//
+// Safety. Parsing never touches the network, never loads a DTD or an external
+// entity, and does not substitute entities; the parser's own limits refuse
+// entity-expansion bombs.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct _xmlNode;
+struct _xmlDoc;
+
+namespace pairloom::document {
+
+class Document;
+class NodeList;
+
+// One problem reported by the parser: its line in the parsed text (from 1;
+// 0 when the parser gave none) and its message.
+struct ParseProblem {
+  int line = 0;
+  std::string message;
+};
+
+enum class NodeKind { element, text, document, document_type, comment, processing_instruction, other };
+
+class Node {
+ public:
+  // Wraps a libxml2 node; for the engine's own layers only.
+  explicit Node(_xmlNode* raw) : raw_(raw) {}
+
+  // --- Queries (this node is the context) ---
+  [[nodiscard]] std::optional<Node> first_match(std::string_view xpath) const;
+  [[nodiscard]] NodeList all_matches(std::string_view xpath) const;
+  [[nodiscard]] NodeList select_all(std::string_view name_path) const;
+  [[nodiscard]] std::optional<Node> select_first(std::string_view name_path) const;
+
+  // --- Reading ---
+  [[nodiscard]] NodeKind kind() const;
+  [[nodiscard]] bool is_element() const { return kind() == NodeKind::element; }
+  // The element's name; for a document type declaration, the name it declares.
+  [[nodiscard]] std::string name() const;
+  // True when this is an element of the given name (cheaper than name()).
+  [[nodiscard]] bool is_element_named(std::string_view element_name) const;
+  // None when the attribute is absent; an empty value is the empty text.
+  [[nodiscard]] std::optional<std::string> attribute(std::string_view attribute_name) const;
+  // All character data of the node and its descendants, decoded.
+  [[nodiscard]] std::string text_content() const;
+  // The children written as markup, with &, < and > in text escaped.
+  [[nodiscard]] std::string inner_markup() const;
+  // The parent; the document node for the root element; none when detached.
+  [[nodiscard]] std::optional<Node> parent() const;
+  [[nodiscard]] NodeList children() const;
+  // First child element of the given name, or none (a cheap "name" child step).
+  [[nodiscard]] std::optional<Node> child_element(std::string_view element_name) const;
+  [[nodiscard]] std::optional<Node> previous_sibling() const;
+  [[nodiscard]] std::string serialize() const;
+
+  // --- Changing ---
+  // Replaces all children by one text node; the characters are data, never markup.
+  void set_text_content(std::string_view text);
+  // Replaces all children by the nodes parsed from the markup.
+  void set_inner_markup(std::string_view markup);
+  void set_attribute(std::string_view attribute_name, std::string_view value);
+  void append_child(const Node& node);
+  void append_child(const NodeList& nodes);
+  void append_child(std::string_view markup);
+  void insert_after(const Node& node);
+  void insert_after(const NodeList& nodes);
+  void insert_after(std::string_view markup);
+  void insert_before(const Node& node);
+  void insert_before(std::string_view markup);
+  // The nodes parsed from the markup take this node's place; this node is detached.
+  void replace_with(std::string_view markup);
+  // Detaches the node from its parent; it stays valid and can be inserted again.
+  void remove();
+  // A detached copy with all attributes and descendants, in the same Document.
+  [[nodiscard]] Node deep_copy() const;
+
+  [[nodiscard]] _xmlNode* raw() const { return raw_; }
+  friend bool operator==(const Node& a, const Node& b) { return a.raw_ == b.raw_; }
+
+ private:
+  _xmlNode* raw_;
+};
+
+class NodeList {
+ public:
+  NodeList() = default;
+  explicit NodeList(std::vector<Node> nodes) : nodes_(std::move(nodes)) {}
+
+  [[nodiscard]] std::size_t size() const { return nodes_.size(); }
+  [[nodiscard]] bool empty() const { return nodes_.empty(); }
+  [[nodiscard]] std::optional<Node> first() const;
+  [[nodiscard]] std::optional<Node> last() const;
+  [[nodiscard]] const Node& operator[](std::size_t i) const { return nodes_[i]; }
+  [[nodiscard]] auto begin() const { return nodes_.begin(); }
+  [[nodiscard]] auto end() const { return nodes_.end(); }
+  void push_back(const Node& node) { nodes_.push_back(node); }
+
+  // The entries' text contents, concatenated in order.
+  [[nodiscard]] std::string text_content() const;
+  // The entries' markup, concatenated in order.
+  [[nodiscard]] std::string serialize() const;
+  // Detaches every entry.
+  void remove() const;
+
+ private:
+  std::vector<Node> nodes_;
+};
+
+struct ParsedDocument;
+
+class Document {
+ public:
+  // parse_document: parses in recovering mode. Malformed input still yields the
+  // tree the parser could build, with its problems listed.
+  [[nodiscard]] static ParsedDocument parse(std::string_view xml_text);
+
+  Document(Document&&) noexcept;
+  Document& operator=(Document&&) noexcept;
+  Document(const Document&) = delete;
+  Document& operator=(const Document&) = delete;
+  ~Document();
+
+  // The document node, as context for queries that start above the root element.
+  [[nodiscard]] Node node() const;
+  // The root element, or none for a document without one.
+  [[nodiscard]] std::optional<Node> root() const;
+
+  [[nodiscard]] std::optional<Node> first_match(std::string_view xpath) const;
+  [[nodiscard]] NodeList all_matches(std::string_view xpath) const;
+  [[nodiscard]] NodeList select_all(std::string_view name_path) const;
+  [[nodiscard]] std::optional<Node> select_first(std::string_view name_path) const;
+  // Top-level nodes in file order: the document type declaration, the root
+  // element, comments and processing instructions.
+  [[nodiscard]] NodeList children() const;
+
+  // The whole document as text: an XML declaration naming the document's
+  // encoding, the document type declaration when there is one, then the root
+  // element, whitespace text written as it is.
+  [[nodiscard]] std::string serialize() const;
+
+  // An independent copy of everything, the document type declaration included.
+  [[nodiscard]] Document deep_copy() const;
+
+  // parse_fragment: well-formed markup (several top-level nodes allowed) parsed
+  // into nodes owned by this Document and in no tree yet.
+  [[nodiscard]] NodeList parse_fragment(std::string_view markup) const;
+
+  [[nodiscard]] _xmlDoc* raw() const;
+
+ private:
+  struct Impl;
+  explicit Document(_xmlDoc* raw);
+  Impl* impl_;
+  friend struct ParsedDocument;
+  friend class Node;
+};
+
+struct ParsedDocument {
+  Document document;
+  std::vector<ParseProblem> problems;
+};
+
+// Quotes an id taken from a document as an XPath string literal, with a quote
+// character the id does not contain. None when the id holds both quote
+// characters: such an id cannot be written as a literal and must be compared
+// node by node (find_element_with_id does that).
+[[nodiscard]] std::optional<std::string> xpath_literal(std::string_view text);
+
+// The first element named `element_name`, anywhere below `context` (in document
+// order), whose `id` attribute equals `id` exactly. Safe for any id text.
+[[nodiscard]] std::optional<Node> find_element_with_id(const Node& context,
+                                                       std::string_view element_name,
+                                                       std::string_view id);
+
+}  // namespace pairloom::document

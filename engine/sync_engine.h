@@ -1,0 +1,141 @@
+#pragma once
+// SyncEngine: the state of one input file and the operations on it. The host
+// sets the input fields, calls the operations in order (parse_bins_xml, then
+// tandrel_bins, then save_xml_file) and reads the result fields. Operations
+// hand their results to each other through the fields below.
+//
+// The operations are implemented in the layer they belong to: loading and
+// saving in document/, the catalogue in catalogue/, bin syncing in bins/,
+// multiclips and polyphonic sound in multiclips/.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/catalogue/clip_record.h"
+#include "engine/catalogue/file_record.h"
+#include "engine/catalogue/sequence_record.h"
+#include "engine/catalogue/timecode_field.h"
+#include "engine/document/document.h"
+#include "engine/document/load.h"
+#include "engine/error.h"
+#include "engine/host_controller.h"
+#include "engine/sync_report.h"
+
+namespace pairloom {
+
+namespace bins {
+struct MatchOutcome;
+struct SyncTiming;
+}  // namespace bins
+
+class SyncEngine {
+ public:
+  // ---- Host ----
+  // False means no window: every outlet, alert and callback is skipped.
+  bool gui_enabled = true;
+  HostController* host = nullptr;
+  // Sees progress whether or not there is a window; changes nothing of the run.
+  ProgressObserver* progress_observer = nullptr;
+
+  // ---- Input fields, set by the host ----
+  std::string input_bin_file_name;
+  std::optional<std::string> video_timecode_preference = "Source TC";
+  std::optional<std::string> audio_timecode_preference = "Source TC";
+  TrimPreference trim_preference = TrimPreference::common_duration;
+  std::string camera_audio_choice = "yes";  // "no" drops camera audio
+  bool make_multiclips = false;
+  std::int64_t number_of_multiclip_angles = 2;
+  std::int64_t offset_adjustment = 0;
+  std::string add_to_new_bins_pref = "synced";  // "all" marks bins of unmatched clips too
+  bool use_video_clip_name = true;
+  bool add_synced_to_clip_name = true;
+  std::string lognotes_choice = "video";  // "audio" takes the sound clip's log notes
+  std::int64_t camera_audio_tracks = 0;
+  std::string cocoa_dialog;  // path of the notification program used without a window
+
+  // ---- Documents ----
+  std::optional<document::Document> xml;
+  std::optional<document::Document> xml_clone;
+  std::optional<std::string> new_xml;
+  bool from_ppro = false;
+
+  // ---- Catalogue ----
+  std::vector<catalogue::FileRecord> files_array;
+  std::vector<catalogue::ClipRecord> bin_video_clips;
+  std::vector<catalogue::ClipRecord> bin_audio_clips;
+  std::vector<catalogue::SequenceRecord> sequences;
+  std::int64_t number_of_audio_tracks_in_sequence = 0;
+  std::int64_t multi_track_audio_tracks = 0;
+  bool has_camera_audio = false;
+  bool has_sequence_with_clips = false;
+  bool has_uncollapsed_multiclips_in_sequence = false;
+
+  // ---- Timecode choice (written by check_for_timecode) ----
+  std::optional<catalogue::TimecodeField> video_frame;
+  std::optional<catalogue::TimecodeField> video_timebase;
+  std::optional<catalogue::TimecodeField> audio_frame;
+  std::optional<catalogue::TimecodeField> audio_timebase;
+  std::size_t useable_video = 0;  // number of picture clips with the chosen timecode
+  std::size_t useable_audio = 0;  // number of sound clips with the chosen timecode
+
+  // ---- Reports ----
+  std::vector<std::string> no_file_tc_report;
+  std::vector<std::string> no_video_tc_report;
+  std::vector<std::string> no_audio_tc_report;
+  std::vector<std::string> multiclip_win_report;
+  std::optional<SyncReport> report;
+  // Why the last parse_bins_xml refused the file (also given to the host's
+  // alert when there is a window).
+  std::optional<Refusal> refusal;
+  // Set when the last parse_bins_xml could not read its file.
+  std::optional<Error> load_error;
+
+  // ---- Progress ----
+  std::int64_t total_xml_elements = 0;
+  std::optional<std::int64_t> progress_indicator_length;
+  std::int64_t total_clips_to_work_on = 0;
+
+  // ---- Working fields ----
+  std::optional<std::int64_t> adjusted_audio_frame;
+  std::optional<std::int64_t> syncoffset;
+  std::vector<std::size_t> multiclip_bin_merged_clips;  // positions in bin_video_clips
+  std::vector<document::Node> multiclip_angles_nodes;
+
+  // ---- Operations ----
+  // Loading (document/): reads and repairs the file, sets from_ppro.
+  [[nodiscard]] document::LoadResult parse_xml_file(const std::string& path);
+  // Saving (document/): writes `text` to `path` through a temporary file.
+  [[nodiscard]] std::optional<Error> save_xml_file(const std::string& path,
+                                                   const std::string& text);
+
+  // Catalogue (catalogue/).
+  void parse_bins_xml(const std::string& path);
+  bool check_for_timecode(const std::string& root_name);
+  void parse_sequence_xml(const document::Node& sequence);
+
+  // Bin syncing (bins/).
+  void tandrel_bins();
+  [[nodiscard]] std::vector<std::size_t> find_audio_candidates(const catalogue::ClipRecord& v);
+  [[nodiscard]] bins::MatchOutcome choose_audio(const catalogue::ClipRecord& v,
+                                                const std::vector<std::size_t>& candidates);
+  [[nodiscard]] bins::SyncTiming compute_sync_timing(const catalogue::ClipRecord& v,
+                                                     const catalogue::ClipRecord& a);
+  void build_merged_clip(document::Node c, catalogue::ClipRecord& v, catalogue::ClipRecord& a,
+                         const bins::SyncTiming& t, std::int64_t camera_sound_count);
+  void mark_bins_synced(document::Node c, std::size_t number_of_enclosing_bins);
+
+  // Multiple monos and multiclips (multiclips/). Candidates are positions in
+  // bin_audio_clips.
+  [[nodiscard]] std::int64_t check_for_multiple_monos(const std::vector<std::size_t>& records) const;
+  std::size_t multiple_monos_to_polyphonic(const std::vector<std::size_t>& records);
+  void make_tandrel_multiclips();
+
+  // The host when a window is attached, else null.
+  [[nodiscard]] HostController* ui() const { return gui_enabled ? host : nullptr; }
+};
+
+}  // namespace pairloom
