@@ -1,0 +1,321 @@
+#include "engine/timecode/timecode.h"
+
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <string>
+
+#include "engine/trace/trace.h"
+
+namespace pairloom::timecode {
+namespace {
+
+// Rates of the drop-frame count, all derived from the rounded timebase R.
+struct DropFrameConstants {
+  std::int64_t dropped;      // D: labels dropped at the start of a dropping minute
+  std::int64_t ten_minutes;  // F10: frames in ten minutes
+  std::int64_t one_minute;   // F1: frames in a dropping minute
+  std::int64_t full_minute;  // R x 60: frames in a minute that drops nothing
+  std::int64_t hour;         // 6 x F10
+};
+
+DropFrameConstants drop_frame_constants(std::int64_t rate) {
+  const std::int64_t dropped = rate / 15;
+  const std::int64_t ten_minutes = rate * 600 - 9 * dropped;
+  return {dropped, ten_minutes, rate * 60 - dropped, rate * 60, 6 * ten_minutes};
+}
+
+const char* format_text(DisplayFormat format) {
+  switch (format) {
+    case DisplayFormat::drop_frame:
+      return "DF";
+    case DisplayFormat::non_drop_frame:
+      return "NDF";
+    case DisplayFormat::unrecognised:
+      break;
+  }
+  return "(unrecognised)";
+}
+
+bool is_space(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// The leading integer of a field: white space skipped, decimal digits up to the
+// first other character, 0 when there are none. None when it exceeds 64 bits.
+std::optional<std::int64_t> leading_integer(std::string_view field) {
+  std::size_t i = 0;
+  while (i < field.size() && is_space(field[i])) {
+    ++i;
+  }
+  std::int64_t value = 0;
+  for (; i < field.size() && field[i] >= '0' && field[i] <= '9'; ++i) {
+    const std::int64_t digit = field[i] - '0';
+    if (__builtin_mul_overflow(value, std::int64_t{10}, &value) ||
+        __builtin_add_overflow(value, digit, &value)) {
+      return std::nullopt;
+    }
+  }
+  return value;
+}
+
+// a + b x c, or none when it does not fit.
+std::optional<std::int64_t> add_product(std::int64_t a, std::int64_t b, std::int64_t c) {
+  std::int64_t product = 0;
+  std::int64_t sum = 0;
+  if (__builtin_mul_overflow(b, c, &product) || __builtin_add_overflow(a, product, &sum)) {
+    return std::nullopt;
+  }
+  return sum;
+}
+
+void trace_line(const std::string& text) {
+  trace::line(text);
+}
+
+// The four fields of a timecode, in order hours, minutes, seconds, frames.
+struct Fields {
+  std::uint64_t hours;
+  std::uint64_t minutes;
+  std::uint64_t seconds;
+  std::uint64_t frames;
+};
+
+Fields split_frames(std::uint64_t n, std::int64_t rate, DisplayFormat format) {
+  const auto r = static_cast<std::uint64_t>(rate);
+  if (format == DisplayFormat::drop_frame) {
+    const DropFrameConstants dfc = drop_frame_constants(rate);
+    const auto hour = static_cast<std::uint64_t>(dfc.hour);
+    const auto ten = static_cast<std::uint64_t>(dfc.ten_minutes);
+    const auto full = static_cast<std::uint64_t>(dfc.full_minute);
+    const auto one = static_cast<std::uint64_t>(dfc.one_minute);
+    const std::uint64_t h = n / hour;
+    const std::uint64_t r1 = n % hour;
+    const std::uint64_t t = r1 / ten;
+    const std::uint64_t r2 = r1 % ten;
+    std::uint64_t m = 0;
+    std::uint64_t k = r2;
+    if (r2 >= full) {
+      // Labels 0 to D - 1 do not exist in the minutes after the first.
+      m = 1 + (r2 - full) / one;
+      k = static_cast<std::uint64_t>(dfc.dropped) + (r2 - full) % one;
+    }
+    return {h, 10 * t + m, k / r, k % r};
+  }
+  const std::uint64_t h = n / (r * 3600);
+  const std::uint64_t r1 = n % (r * 3600);
+  const std::uint64_t t = r1 / (r * 600);
+  const std::uint64_t r2 = r1 % (r * 600);
+  const std::uint64_t m = r2 / (r * 60);
+  const std::uint64_t r3 = r2 % (r * 60);
+  return {h, 10 * t + m, r3 / r, r3 % r};
+}
+
+void append_field(std::string& out, std::uint64_t value) {
+  if (value < 10) {
+    out += '0';
+  }
+  out += std::to_string(value);
+}
+
+std::string join_fields(const Fields& fields, DisplayFormat format) {
+  std::string out;
+  out.reserve(12);
+  append_field(out, fields.hours);
+  out += ':';
+  append_field(out, fields.minutes);
+  out += ':';
+  append_field(out, fields.seconds);
+  out += format == DisplayFormat::non_drop_frame ? ':' : ';';
+  append_field(out, fields.frames);
+  return out;
+}
+
+// Magnitude of a count as an unsigned number, safe for the most negative count.
+std::uint64_t magnitude(std::int64_t frames) {
+  const auto bits = static_cast<std::uint64_t>(frames);
+  return frames < 0 ? ~bits + 1 : bits;
+}
+
+}  // namespace
+
+DisplayFormat display_format_from_text(std::string_view text) {
+  if (text == "DF") {
+    return DisplayFormat::drop_frame;
+  }
+  if (text == "NDF") {
+    return DisplayFormat::non_drop_frame;
+  }
+  return DisplayFormat::unrecognised;
+}
+
+std::optional<std::int64_t> rounded_timebase(double timebase) {
+  // Compared before rounding so that huge or non-finite values never reach
+  // the integer conversion.
+  if (!std::isfinite(timebase) || timebase < 0.5 ||
+      timebase >= static_cast<double>(max_timebase) + 0.5) {
+    return std::nullopt;
+  }
+  return static_cast<std::int64_t>(std::llround(timebase));
+}
+
+std::optional<std::int64_t> to_frames(std::string_view text, double timebase,
+                                      DisplayFormat format) {
+  const bool tracing = trace::enabled();
+  if (text.find_first_of(":;.") == std::string_view::npos) {
+    if (tracing) {
+      trace_line("the string " + std::string(text) + " is not timecode");
+    }
+    return std::nullopt;
+  }
+  const std::optional<std::int64_t> rate = rounded_timebase(timebase);
+  if (!rate) {
+    if (tracing) {
+      trace_line("the timebase " + std::to_string(timebase) + " of " + std::string(text) +
+                 " cannot count frames");
+    }
+    return std::nullopt;
+  }
+  if (tracing) {
+    trace_line("timecode string " + std::string(text) + " at timebase " + std::to_string(*rate) +
+               ", format " + format_text(format));
+  }
+
+  // One space is appended, so the last field is never empty and there are no
+  // empty fields at the end to drop; every separator counts as ":".
+  std::string work(text);
+  work += ' ';
+  // The first four fields and how many fields there are in all (counted up to 5).
+  std::array<std::string_view, 4> fields{};
+  std::size_t field_count = 0;
+  {
+    const std::string_view all(work);
+    std::size_t start = 0;
+    while (field_count < 5) {
+      const std::size_t end = all.find_first_of(":;.", start);
+      if (field_count < 4) {
+        fields[field_count] = all.substr(start, end == std::string_view::npos ? end : end - start);
+      }
+      ++field_count;
+      if (end == std::string_view::npos) {
+        break;
+      }
+      start = end + 1;
+    }
+  }
+
+  std::array<std::int64_t, 4> values{};
+  std::size_t value_count = 0;
+  auto not_countable = [&]() -> std::optional<std::int64_t> {
+    if (tracing) {
+      trace_line("the string " + std::string(text) + " has a field too large to count");
+    }
+    return std::nullopt;
+  };
+  if (field_count == 2) {
+    // The first field is a run of two-digit groups: 1234:10 is 12, 34, 10.
+    const std::optional<std::int64_t> run = leading_integer(fields[0]);
+    if (!run) {
+      return not_countable();
+    }
+    std::string digits = std::to_string(*run);
+    if (digits.size() % 2 != 0) {
+      digits.insert(digits.begin(), '0');
+    }
+    for (std::size_t i = 0; i < digits.size() && value_count < 4; i += 2) {
+      values[value_count++] = (digits[i] - '0') * 10 + (digits[i + 1] - '0');
+    }
+    if (value_count < 4) {
+      const std::optional<std::int64_t> last = leading_integer(fields[1]);
+      if (!last) {
+        return not_countable();
+      }
+      values[value_count++] = *last;
+    }
+  } else {
+    value_count = field_count < 4 ? field_count : 4;
+    for (std::size_t i = 0; i < value_count; ++i) {
+      const std::optional<std::int64_t> value = leading_integer(fields[i]);
+      if (!value) {
+        return not_countable();
+      }
+      values[i] = *value;
+    }
+  }
+
+  const std::int64_t hours = value_count == 4 ? values[0] : 0;
+  const std::int64_t minutes = value_count >= 3 ? values[value_count - 3] : 0;
+  const std::int64_t seconds = values[value_count - 2];
+  const std::int64_t frames = values[value_count - 1];
+
+  std::optional<std::int64_t> count = add_product(frames, seconds, *rate);
+  if (count) {
+    count = add_product(*count, minutes, 60 * *rate);
+  }
+  if (count) {
+    count = add_product(*count, hours, 3600 * *rate);
+  }
+  if (!count) {
+    return not_countable();
+  }
+
+  if (format == DisplayFormat::drop_frame) {
+    if (tracing) {
+      trace_line("frames before drop-frame correction: " + std::to_string(*count));
+    }
+    const std::int64_t dropped = drop_frame_constants(*rate).dropped;
+    // T ten-minute blocks drop 9 x D labels each; the units minutes D each.
+    std::optional<std::int64_t> blocks = add_product(minutes / 10, hours, 6);
+    std::optional<std::int64_t> drop;
+    if (blocks) {
+      drop = add_product((minutes % 10) * dropped, *blocks, 9 * dropped);
+    }
+    if (!drop) {
+      return not_countable();
+    }
+    *count -= *drop;  // both are non-negative, so this cannot overflow
+    if (tracing) {
+      trace_line("frames after drop-frame correction: " + std::to_string(*count));
+    }
+  }
+  if (tracing) {
+    trace_line("frames: " + std::to_string(*count));
+  }
+  return count;
+}
+
+std::string to_timecode(std::int64_t frames, double timebase, DisplayFormat format) {
+  const std::optional<std::int64_t> rate = rounded_timebase(timebase);
+  if (!rate) {
+    return {};
+  }
+  std::string text = join_fields(split_frames(magnitude(frames), *rate, format), format);
+  if (frames < 0) {
+    text.insert(text.begin(), '-');
+  }
+  return text;
+}
+
+std::string to_timecode(double frames, double timebase, DisplayFormat format) {
+  const std::optional<std::int64_t> rate = rounded_timebase(timebase);
+  // 2^63: beyond it the whole part no longer fits a frame count.
+  constexpr double limit = 9223372036854775808.0;
+  if (!rate || !std::isfinite(frames) || std::fabs(frames) >= limit) {
+    return {};
+  }
+  const double absolute = std::fabs(frames);
+  const double whole = std::floor(absolute);
+  // Every divisor is a whole number, so the fraction stays with the last
+  // remainder: it only moves the frames field, which is then rounded.
+  Fields fields = split_frames(static_cast<std::uint64_t>(whole), *rate, format);
+  if (absolute - whole >= 0.5) {
+    ++fields.frames;
+  }
+  std::string text = join_fields(fields, format);
+  if (frames < 0) {
+    text.insert(text.begin(), '-');
+  }
+  return text;
+}
+
+}  // namespace pairloom::timecode
