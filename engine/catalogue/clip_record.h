@@ -47,10 +47,10 @@ struct ClipRecord {
 
   document::NodeList link_nodes;  // never empty
   std::int64_t number_of_audio_tracks = 0;
-  document::NodeList track_nodes;                         // sound clips only
+  document::NodeList track_nodes;                        // sound clips only
   std::optional<std::vector<document::Node>> files_xml;  // sound clips only
-  std::int64_t defaultangle = 0;                          // picture clips only
-  bool used_in_multiclip = false;                         // picture clips only
+  std::int64_t defaultangle = 0;                         // picture clips only
+  bool used_in_multiclip = false;                        // picture clips only
 
   // Written by bin syncing.
   std::optional<std::string> synced_clip_id;
@@ -61,5 +61,23 @@ struct ClipRecord {
   // valid while that copy lives.
   std::optional<document::Node> merged_clip;
 };
+
+struct FileRecord;
+
+// A record of the fields a bin clip reads from its own element: `clip_id`,
+// `name`, `duration`, `in`, `out`, `start`, `end`, `scene`, `shottake`,
+// `lognote`, and for picture clips `ale_video_format`, `ale_fps` and
+// `defaultangle`, for sound clips `description`. `in` is 0 when it is missing
+// or -1; `out` is `duration` when it is missing or -1; fractions are cut off.
+// None when the clip has no `name` (such clips are left out silently) or no
+// `duration`, or when a picture clip has no `rate`/`timebase`; the last two
+// write a console trace line.
+[[nodiscard]] std::optional<ClipRecord> read_clip_element(const document::Node& clip,
+                                                          ClipKind kind);
+
+// Copies the media file's timecode fields into the clip record: source, aux1
+// and aux2 for every clip, `source_displayformat` for picture clips, the sound
+// timecode for sound clips.
+void copy_file_timecodes(ClipRecord& clip, const FileRecord& file);
 
 }  // namespace pairloom::catalogue

@@ -29,4 +29,15 @@ struct FileRecord {
   std::optional<document::Node> xml;
 };
 
+// The record of one `file` element, or none when the element lacks a `name`,
+// a `duration` or a `timecode` child (a reference to a file described
+// elsewhere). Each `timecode` child fills the fields of its kind (its first
+// `source` child: "source" when absent, "aux1", "aux2" or "sound"; other kinds
+// are ignored); a later timecode of a kind wins. A timecode without a usable
+// `rate`/`timebase` (missing, or not above 0), or an aux or sound timecode
+// without `frame`, leaves the frame and timebase of its kind none; a source
+// timecode without `frame` sets no `source_frame` (none unless an earlier
+// source timecode set one). Writes the timecodes to the console trace.
+[[nodiscard]] std::optional<FileRecord> make_file_record(const document::Node& file);
+
 }  // namespace pairloom::catalogue

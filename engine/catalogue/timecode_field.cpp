@@ -39,14 +39,18 @@ std::optional<std::int64_t> timebase_field(const Record& r, TimecodeField field)
 }  // namespace
 
 std::optional<TimecodeField> picture_timecode_from_preference(std::string_view text) {
-  if (text == "Source TC") return TimecodeField::source;
-  if (text == "Aux TC 1") return TimecodeField::aux1;
-  if (text == "Aux TC 2") return TimecodeField::aux2;
+  if (text == "Source TC")
+    return TimecodeField::source;
+  if (text == "Aux TC 1")
+    return TimecodeField::aux1;
+  if (text == "Aux TC 2")
+    return TimecodeField::aux2;
   return std::nullopt;
 }
 
 std::optional<TimecodeField> sound_timecode_from_preference(std::string_view text) {
-  if (text == "Sound TC") return TimecodeField::sound;
+  if (text == "Sound TC")
+    return TimecodeField::sound;
   return picture_timecode_from_preference(text);
 }
 

@@ -1,0 +1,177 @@
+#include "engine/catalogue/clip_cataloguing.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "engine/catalogue/child_path.h"
+#include "engine/trace/trace.h"
+
+namespace pairloom::catalogue {
+namespace {
+
+std::string escape_markup(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+std::optional<document::Node> grandparent_of(const document::Node& node) {
+  if (auto parent = node.parent()) {
+    return parent->parent();
+  }
+  return std::nullopt;
+}
+
+void no_file_line(std::vector<std::string>& report, std::string_view kind,
+                  const ClipRecord& record) {
+  report.push_back(std::string(kind) + " Clip \"" + record.name + "\" in Bin \"" +
+                   record.bin.value_or("") + "\" has no timecode in the file");
+}
+
+}  // namespace
+
+std::vector<std::string> enclosing_bins(const std::optional<document::Node>& enclosing) {
+  std::vector<std::string> uuids;
+  if (!enclosing || enclosing->kind() == document::NodeKind::document) {
+    return uuids;
+  }
+  if (auto uuid = enclosing->child_element("uuid")) {
+    uuids.push_back(uuid->text_content());
+  }
+  std::optional<document::Node> up = grandparent_of(*enclosing);
+  for (int level = 0; level < 6 && up && up->is_element_named("bin"); ++level) {
+    if (auto uuid = up->child_element("uuid")) {
+      uuids.push_back(uuid->text_content());
+    }
+    up = grandparent_of(*up);
+  }
+  return uuids;
+}
+
+std::optional<std::string> bin_name(const std::optional<document::Node>& enclosing) {
+  if (!enclosing) {
+    return std::nullopt;
+  }
+  if (auto name = enclosing->child_element("name")) {
+    return name->text_content();
+  }
+  return std::nullopt;
+}
+
+bool is_multiclip_member(const std::optional<document::Node>& enclosing,
+                         const std::optional<std::string>& bin) {
+  return (enclosing && enclosing->is_element_named("multiclip")) ||
+         (bin && bin->find("Multiclip") != std::string::npos);
+}
+
+ClipCataloguer::ClipCataloguer(const document::Document& document,
+                               const std::vector<FileRecord>& files, ClipCatalogue out)
+    : document_(document),
+      files_(files),
+      file_index_(files),
+      clipitem_index_(document),
+      out_(out) {}
+
+void ClipCataloguer::add(const document::Node& clip,
+                         const std::optional<document::Node>& enclosing) {
+  const bool picture = first_child_path(clip, {"media", "video", "track"}).has_value();
+  const bool sound = !picture && first_child_path(clip, {"media", "audio", "track"}).has_value();
+  if (!picture && !sound) {
+    return;
+  }
+  std::optional<ClipRecord> record =
+      read_clip_element(clip, picture ? ClipKind::picture : ClipKind::sound);
+  if (!record) {
+    return;
+  }
+  record->bin = bin_name(enclosing);
+  record->enclosing_bins = enclosing_bins(enclosing);
+  if (picture) {
+    add_picture(clip, std::move(*record));
+  } else {
+    add_sound(clip, std::move(*record));
+  }
+}
+
+void ClipCataloguer::add_picture(const document::Node& clip, ClipRecord record) {
+  // The media file: the first picture clip item's own `file`, else the `file`
+  // of the first clip item of the document with that clip item's id.
+  const auto first_clipitem = first_child_path(clip, {"media", "video", "track", "clipitem"});
+  std::optional<std::string> file_id;
+  if (auto file = first_child_path(clip, {"media", "video", "track", "clipitem", "file"})) {
+    file_id = file->attribute("id").value_or("");
+  } else if (auto clipitem_id = first_clipitem ? first_clipitem->attribute("id") : std::nullopt) {
+    if (auto described = clipitem_index_.find(*clipitem_id)) {
+      if (auto file_elsewhere = described->child_element("file")) {
+        file_id = file_elsewhere->attribute("id").value_or("");
+      }
+    }
+  }
+  const auto position = file_id ? file_index_.find(*file_id) : std::nullopt;
+  if (!position) {
+    no_file_line(out_.no_file_tc_report, "Video", record);
+    return;
+  }
+  record.file_id = *file_id;
+  copy_file_timecodes(record, files_[*position]);
+
+  const document::NodeList audio_tracks = all_child_path(clip, {"media", "audio", "track"});
+  record.number_of_audio_tracks = static_cast<std::int64_t>(audio_tracks.size());
+  if (!audio_tracks.empty()) {
+    out_.has_camera_audio = true;
+  }
+  record.link_nodes = all_child_path(clip, {"media", "video", "track", "clipitem", "link"});
+  if (record.link_nodes.empty()) {
+    record.link_nodes =
+        made_link(first_clipitem ? first_clipitem->attribute("id").value_or("") : "");
+  }
+  out_.bin_video_clips.push_back(std::move(record));
+}
+
+void ClipCataloguer::add_sound(const document::Node& clip, ClipRecord record) {
+  record.track_nodes = all_child_path(clip, {"media", "audio", "track"});
+  record.number_of_audio_tracks = static_cast<std::int64_t>(record.track_nodes.size());
+  const auto first_clipitem = first_child_path(clip, {"media", "audio", "track", "clipitem"});
+  const auto file = first_child_path(clip, {"media", "audio", "track", "clipitem", "file"});
+  const auto position = file ? file_index_.find(file->attribute("id").value_or("")) : std::nullopt;
+  if (!position || !first_clipitem) {
+    no_file_line(out_.no_file_tc_report, "Audio", record);
+    return;
+  }
+  record.file_id = file->attribute("id").value_or("");
+  copy_file_timecodes(record, files_[*position]);
+
+  for (const document::Node& child : first_clipitem->children()) {
+    if (child.is_element_named("link")) {
+      record.link_nodes.push_back(child);
+    }
+  }
+  if (record.link_nodes.empty()) {
+    record.link_nodes = made_link(first_clipitem->attribute("id").value_or(""));
+  }
+  out_.multi_track_audio_tracks =
+      std::max(out_.multi_track_audio_tracks, record.number_of_audio_tracks);
+  out_.bin_audio_clips.push_back(std::move(record));
+}
+
+document::NodeList ClipCataloguer::made_link(const std::string& clipitem_id) const {
+  return document_.parse_fragment("<link><linkclipref>" + escape_markup(clipitem_id) +
+                                  "</linkclipref></link>");
+}
+
+}  // namespace pairloom::catalogue
