@@ -107,7 +107,9 @@ class RecordingHost : public HostController {
   [[nodiscard]] std::size_t count(std::string_view line) const {
     std::size_t n = 0;
     for (const std::string& recorded : lines) {
-      n += recorded == line ? 1 : 0;
+      if (recorded == line) {
+        ++n;
+      }
     }
     return n;
   }
