@@ -42,7 +42,15 @@ struct ParseProblem {
   std::string message;
 };
 
-enum class NodeKind { element, text, document, document_type, comment, processing_instruction, other };
+enum class NodeKind {
+  element,
+  text,
+  document,
+  document_type,
+  comment,
+  processing_instruction,
+  other
+};
 
 class Node {
  public:
@@ -77,23 +85,24 @@ class Node {
   [[nodiscard]] std::string serialize() const;
 
   // --- Changing ---
+  // These change the tree, not the handle, so they are callable on a const Node.
   // Replaces all children by one text node; the characters are data, never markup.
-  void set_text_content(std::string_view text);
+  void set_text_content(std::string_view text) const;
   // Replaces all children by the nodes parsed from the markup.
-  void set_inner_markup(std::string_view markup);
-  void set_attribute(std::string_view attribute_name, std::string_view value);
-  void append_child(const Node& node);
-  void append_child(const NodeList& nodes);
-  void append_child(std::string_view markup);
-  void insert_after(const Node& node);
-  void insert_after(const NodeList& nodes);
-  void insert_after(std::string_view markup);
-  void insert_before(const Node& node);
-  void insert_before(std::string_view markup);
+  void set_inner_markup(std::string_view markup) const;
+  void set_attribute(std::string_view attribute_name, std::string_view value) const;
+  void append_child(const Node& node) const;
+  void append_child(const NodeList& nodes) const;
+  void append_child(std::string_view markup) const;
+  void insert_after(const Node& node) const;
+  void insert_after(const NodeList& nodes) const;
+  void insert_after(std::string_view markup) const;
+  void insert_before(const Node& node) const;
+  void insert_before(std::string_view markup) const;
   // The nodes parsed from the markup take this node's place; this node is detached.
-  void replace_with(std::string_view markup);
+  void replace_with(std::string_view markup) const;
   // Detaches the node from its parent; it stays valid and can be inserted again.
-  void remove();
+  void remove() const;
   // A detached copy with all attributes and descendants, in the same Document.
   [[nodiscard]] Node deep_copy() const;
 

@@ -1,0 +1,651 @@
+// Document and Node: ownership, reading and editing of the tree.
+#include "engine/document/document.h"
+
+#include <libxml/entities.h>
+#include <libxml/tree.h>
+#include <libxml/xmlsave.h>
+
+#include <utility>
+
+#include "engine/document/document_internal.h"
+
+namespace pairloom::document {
+namespace internal {
+
+DocumentState::~DocumentState() {
+  for (auto& entry : compiled) {
+    xmlXPathFreeCompExpr(entry.second);
+  }
+  if (xpath_context != nullptr) {
+    xmlXPathFreeContext(xpath_context);
+  }
+}
+
+DocumentState& state_of(xmlNodePtr node) {
+  return *static_cast<DocumentState*>(node->doc->_private);
+}
+
+namespace {
+
+// Entity references keep a pointer to their declaration, which belongs to the
+// old document's type declaration: point them at `doc`'s own (or at nothing).
+void repoint_entity_references(xmlNodePtr node, xmlDocPtr doc) {
+  for (xmlNodePtr cur = node; cur != nullptr;) {
+    if (cur->type == XML_ENTITY_REF_NODE) {
+      auto* declaration = reinterpret_cast<xmlNodePtr>(xmlGetDocEntity(doc, cur->name));
+      cur->children = declaration;
+      cur->last = declaration;
+    } else if (cur->type == XML_ELEMENT_NODE) {
+      for (xmlAttrPtr property = cur->properties; property != nullptr; property = property->next) {
+        for (xmlNodePtr value = property->children; value != nullptr; value = value->next) {
+          repoint_entity_references(value, doc);
+        }
+      }
+      if (cur->children != nullptr) {
+        cur = cur->children;
+        continue;
+      }
+    }
+    if (cur == node) {
+      break;
+    }
+    while (cur != node && cur->next == nullptr) {
+      cur = cur->parent;
+    }
+    cur = cur == node ? nullptr : cur->next;
+  }
+}
+
+}  // namespace
+
+void adopt(xmlNodePtr node, xmlDocPtr doc) {
+  if (node->doc == doc) {
+    return;
+  }
+  repoint_entity_references(node, doc);
+  xmlSetTreeDoc(node, doc);
+}
+
+}  // namespace internal
+
+namespace {
+
+using internal::state_of;
+using internal::view;
+
+// Upper bound on the text that entity references may add to one text_content
+// call; the parser refuses expansion bombs, this keeps reading bounded too.
+constexpr std::size_t kEntityExpansionBudget = 16U * 1024U * 1024U;
+constexpr int kEntityNestingLimit = 16;
+
+struct TextCollector {
+  std::string out;
+  std::size_t entity_budget = kEntityExpansionBudget;
+
+  void collect_children(xmlNodePtr first, int entity_depth) {
+    for (xmlNodePtr cur = first; cur != nullptr; cur = cur->next) {
+      collect(cur, entity_depth);
+    }
+  }
+
+  void collect(xmlNodePtr node, int entity_depth) {
+    switch (node->type) {
+      case XML_TEXT_NODE:
+      case XML_CDATA_SECTION_NODE:
+        append(view(node->content), entity_depth);
+        break;
+      case XML_ELEMENT_NODE:
+      case XML_DOCUMENT_NODE:
+      case XML_ATTRIBUTE_NODE:
+      case XML_DOCUMENT_FRAG_NODE:
+        collect_children(node->children, entity_depth);
+        break;
+      case XML_ENTITY_REF_NODE: {
+        if (entity_depth >= kEntityNestingLimit || node->children == nullptr ||
+            node->children->type != XML_ENTITY_DECL) {
+          break;
+        }
+        auto* entity = reinterpret_cast<xmlEntityPtr>(node->children);
+        if (entity->etype != XML_INTERNAL_GENERAL_ENTITY) {
+          break;
+        }
+        if (entity->children != nullptr) {
+          collect_children(entity->children, entity_depth + 1);
+        } else {
+          append(view(entity->content), entity_depth + 1);
+        }
+        break;
+      }
+      default:
+        break;
+    }
+  }
+
+  void append(std::string_view text, int entity_depth) {
+    if (entity_depth > 0) {
+      if (text.size() > entity_budget) {
+        entity_budget = 0;
+        return;
+      }
+      entity_budget -= text.size();
+    }
+    out.append(text);
+  }
+};
+
+bool insertable(xmlNodePtr node) {
+  switch (node->type) {
+    case XML_ELEMENT_NODE:
+    case XML_TEXT_NODE:
+    case XML_CDATA_SECTION_NODE:
+    case XML_COMMENT_NODE:
+    case XML_PI_NODE:
+    case XML_ENTITY_REF_NODE:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool is_same_or_ancestor(xmlNodePtr candidate, xmlNodePtr node) {
+  for (xmlNodePtr cur = node; cur != nullptr; cur = cur->parent) {
+    if (cur == candidate) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Takes `node` out of wherever it is (its tree, or its document's orphans) and
+// moves it into `doc`, ready to be linked. False when it cannot be inserted at
+// `anchor` (wrong kind, or `anchor` lies inside it).
+bool prepare_for_insertion(xmlNodePtr node, xmlNodePtr anchor, xmlDocPtr doc) {
+  if (!insertable(node) || is_same_or_ancestor(node, anchor)) {
+    return false;
+  }
+  if (node->parent == nullptr) {
+    state_of(node).orphans.erase(node);
+  } else {
+    xmlUnlinkNode(node);
+  }
+  internal::adopt(node, doc);
+  return true;
+}
+
+// Detached, but kept (and freed) by its document.
+void detach(xmlNodePtr node) {
+  if (node->parent == nullptr) {
+    return;
+  }
+  xmlUnlinkNode(node);
+  state_of(node).orphans.insert(node);
+}
+
+// Linking by hand: xmlAddChild and its siblings merge adjacent text nodes and
+// free the inserted one, which a handle may still point at.
+void link_last_child(xmlNodePtr parent, xmlNodePtr node) {
+  node->parent = parent;
+  node->prev = parent->last;
+  node->next = nullptr;
+  if (parent->last != nullptr) {
+    parent->last->next = node;
+  } else {
+    parent->children = node;
+  }
+  parent->last = node;
+}
+
+void link_after(xmlNodePtr anchor, xmlNodePtr node) {
+  node->parent = anchor->parent;
+  node->prev = anchor;
+  node->next = anchor->next;
+  if (anchor->next != nullptr) {
+    anchor->next->prev = node;
+  } else {
+    anchor->parent->last = node;
+  }
+  anchor->next = node;
+}
+
+void link_before(xmlNodePtr anchor, xmlNodePtr node) {
+  node->parent = anchor->parent;
+  node->next = anchor;
+  node->prev = anchor->prev;
+  if (anchor->prev != nullptr) {
+    anchor->prev->next = node;
+  } else {
+    anchor->parent->children = node;
+  }
+  anchor->prev = node;
+}
+
+bool can_hold_children(xmlNodePtr node) {
+  return node->type == XML_ELEMENT_NODE || node->type == XML_DOCUMENT_NODE;
+}
+
+// Children of a node that may have real children (entity references point
+// their `children` at a declaration instead).
+xmlNodePtr first_child(xmlNodePtr node) {
+  switch (node->type) {
+    case XML_ELEMENT_NODE:
+    case XML_DOCUMENT_NODE:
+    case XML_ATTRIBUTE_NODE:
+    case XML_DOCUMENT_FRAG_NODE:
+      return node->children;
+    default:
+      return nullptr;
+  }
+}
+
+void detach_children(xmlNodePtr node) {
+  xmlNodePtr child = first_child(node);
+  while (child != nullptr) {
+    xmlNodePtr next = child->next;
+    detach(child);
+    child = next;
+  }
+}
+
+std::string dump(xmlNodePtr node) {
+  std::string out;
+  xmlBufferPtr buffer = xmlBufferCreate();
+  if (buffer == nullptr) {
+    return out;
+  }
+  if (xmlNodeDump(buffer, node->doc, node, 0, 0) >= 0) {
+    out.assign(reinterpret_cast<const char*>(xmlBufferContent(buffer)),
+               static_cast<std::size_t>(xmlBufferLength(buffer)));
+  }
+  xmlBufferFree(buffer);
+  return out;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Document
+// ---------------------------------------------------------------------------
+
+Document::Document(_xmlDoc* raw) : impl_(new Impl) {
+  impl_->doc = raw;
+  raw->_private = static_cast<internal::DocumentState*>(impl_);
+}
+
+Document::Document(Document&& other) noexcept : impl_(std::exchange(other.impl_, nullptr)) {}
+
+Document& Document::operator=(Document&& other) noexcept {
+  if (this != &other) {
+    Document old(std::move(*this));
+    impl_ = std::exchange(other.impl_, nullptr);
+  }
+  return *this;
+}
+
+Document::~Document() {
+  if (impl_ == nullptr) {
+    return;
+  }
+  for (xmlNodePtr orphan : impl_->orphans) {
+    xmlFreeNode(orphan);
+  }
+  impl_->orphans.clear();
+  xmlDocPtr doc = impl_->doc;
+  delete impl_;
+  xmlFreeDoc(doc);
+}
+
+Node Document::node() const {
+  return Node(reinterpret_cast<xmlNodePtr>(impl_->doc));
+}
+
+std::optional<Node> Document::root() const {
+  xmlNodePtr root = xmlDocGetRootElement(impl_->doc);
+  if (root == nullptr) {
+    return std::nullopt;
+  }
+  return Node(root);
+}
+
+std::optional<Node> Document::first_match(std::string_view xpath) const {
+  return node().first_match(xpath);
+}
+NodeList Document::all_matches(std::string_view xpath) const {
+  return node().all_matches(xpath);
+}
+NodeList Document::select_all(std::string_view name_path) const {
+  return node().select_all(name_path);
+}
+std::optional<Node> Document::select_first(std::string_view name_path) const {
+  return node().select_first(name_path);
+}
+NodeList Document::children() const {
+  return node().children();
+}
+
+std::string Document::serialize() const {
+  xmlDocPtr doc = impl_->doc;
+  const char* encoding =
+      doc->encoding != nullptr ? reinterpret_cast<const char*>(doc->encoding) : "UTF-8";
+  xmlChar* memory = nullptr;
+  int size = 0;
+  xmlDocDumpFormatMemoryEnc(doc, &memory, &size, encoding, 0);
+  std::string out;
+  if (memory != nullptr) {
+    out.assign(reinterpret_cast<const char*>(memory), static_cast<std::size_t>(size));
+    xmlFree(memory);
+  }
+  return out;
+}
+
+Document Document::deep_copy() const {
+  xmlDocPtr copy = xmlCopyDoc(impl_->doc, 1);
+  if (copy == nullptr) {
+    copy = xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0"));
+  }
+  return Document(copy);
+}
+
+_xmlDoc* Document::raw() const {
+  return impl_->doc;
+}
+
+// ---------------------------------------------------------------------------
+// Node: reading
+// ---------------------------------------------------------------------------
+
+NodeKind Node::kind() const {
+  switch (raw_->type) {
+    case XML_ELEMENT_NODE:
+      return NodeKind::element;
+    case XML_TEXT_NODE:
+    case XML_CDATA_SECTION_NODE:
+      return NodeKind::text;
+    case XML_DOCUMENT_NODE:
+      return NodeKind::document;
+    case XML_DTD_NODE:
+      return NodeKind::document_type;
+    case XML_COMMENT_NODE:
+      return NodeKind::comment;
+    case XML_PI_NODE:
+      return NodeKind::processing_instruction;
+    default:
+      return NodeKind::other;
+  }
+}
+
+std::string Node::name() const {
+  if (raw_->type == XML_DOCUMENT_NODE) {
+    return {};
+  }
+  return std::string(view(raw_->name));
+}
+
+bool Node::is_element_named(std::string_view element_name) const {
+  return internal::element_named(raw_, element_name);
+}
+
+std::optional<std::string> Node::attribute(std::string_view attribute_name) const {
+  if (raw_->type != XML_ELEMENT_NODE) {
+    return std::nullopt;
+  }
+  for (xmlAttrPtr property = raw_->properties; property != nullptr; property = property->next) {
+    if (property->ns == nullptr && view(property->name) == attribute_name) {
+      xmlNodePtr value = property->children;
+      if (value == nullptr) {
+        return std::string{};
+      }
+      if (value->next == nullptr && value->type == XML_TEXT_NODE) {
+        return std::string(view(value->content));
+      }
+      TextCollector collector;
+      collector.collect_children(value, 0);
+      return std::move(collector.out);
+    }
+  }
+  return std::nullopt;
+}
+
+std::string Node::text_content() const {
+  switch (raw_->type) {
+    case XML_COMMENT_NODE:
+    case XML_PI_NODE:
+      return std::string(view(raw_->content));
+    default: {
+      TextCollector collector;
+      collector.collect(raw_, 0);
+      return std::move(collector.out);
+    }
+  }
+}
+
+std::string Node::inner_markup() const {
+  std::string out;
+  for (xmlNodePtr child = first_child(raw_); child != nullptr; child = child->next) {
+    out += dump(child);
+  }
+  return out;
+}
+
+std::optional<Node> Node::parent() const {
+  if (raw_->parent == nullptr) {
+    return std::nullopt;
+  }
+  return Node(raw_->parent);
+}
+
+NodeList Node::children() const {
+  std::vector<Node> nodes;
+  for (xmlNodePtr child = first_child(raw_); child != nullptr; child = child->next) {
+    nodes.emplace_back(child);
+  }
+  return NodeList(std::move(nodes));
+}
+
+std::optional<Node> Node::child_element(std::string_view element_name) const {
+  for (xmlNodePtr child = first_child(raw_); child != nullptr; child = child->next) {
+    if (internal::element_named(child, element_name)) {
+      return Node(child);
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<Node> Node::previous_sibling() const {
+  if (raw_->prev == nullptr) {
+    return std::nullopt;
+  }
+  return Node(raw_->prev);
+}
+
+std::string Node::serialize() const {
+  return dump(raw_);
+}
+
+// ---------------------------------------------------------------------------
+// Node: changing
+// ---------------------------------------------------------------------------
+
+void Node::set_text_content(std::string_view text) const {
+  switch (raw_->type) {
+    case XML_ELEMENT_NODE:
+    case XML_ATTRIBUTE_NODE: {
+      detach_children(raw_);
+      xmlNodePtr text_node = xmlNewDocTextLen(
+          raw_->doc, reinterpret_cast<const xmlChar*>(text.data()), static_cast<int>(text.size()));
+      if (text_node != nullptr) {
+        link_last_child(raw_, text_node);
+      }
+      break;
+    }
+    case XML_TEXT_NODE:
+    case XML_CDATA_SECTION_NODE:
+    case XML_COMMENT_NODE:
+    case XML_PI_NODE:
+      xmlNodeSetContentLen(raw_, reinterpret_cast<const xmlChar*>(text.data()),
+                           static_cast<int>(text.size()));
+      break;
+    default:
+      break;
+  }
+}
+
+void Node::set_inner_markup(std::string_view markup) const {
+  if (raw_->type != XML_ELEMENT_NODE) {
+    return;
+  }
+  // Parsed first: the new nodes are the document's orphans until linked.
+  NodeList nodes = internal::parse_fragment_into(state_of(raw_), markup);
+  detach_children(raw_);
+  append_child(nodes);
+}
+
+void Node::set_attribute(std::string_view attribute_name, std::string_view value) const {
+  if (raw_->type != XML_ELEMENT_NODE) {
+    return;
+  }
+  const std::string name_text(attribute_name);
+  const std::string value_text(value);
+  xmlSetProp(raw_, internal::xml_chars(name_text), internal::xml_chars(value_text));
+}
+
+void Node::append_child(const Node& node) const {
+  if (!can_hold_children(raw_) || !prepare_for_insertion(node.raw_, raw_, raw_->doc)) {
+    return;
+  }
+  link_last_child(raw_, node.raw_);
+}
+
+void Node::append_child(const NodeList& nodes) const {
+  for (const Node& node : nodes) {
+    append_child(node);
+  }
+}
+
+void Node::append_child(std::string_view markup) const {
+  append_child(internal::parse_fragment_into(state_of(raw_), markup));
+}
+
+void Node::insert_after(const Node& node) const {
+  if (raw_->parent == nullptr || node.raw_ == raw_ ||
+      !prepare_for_insertion(node.raw_, raw_, raw_->doc)) {
+    return;
+  }
+  link_after(raw_, node.raw_);
+}
+
+void Node::insert_after(const NodeList& nodes) const {
+  Node anchor = *this;
+  for (const Node& node : nodes) {
+    if (node == *this) {
+      continue;
+    }
+    anchor.insert_after(node);
+    if (node.raw_->prev == anchor.raw_) {
+      anchor = node;
+    }
+  }
+}
+
+void Node::insert_after(std::string_view markup) const {
+  insert_after(internal::parse_fragment_into(state_of(raw_), markup));
+}
+
+void Node::insert_before(const Node& node) const {
+  if (raw_->parent == nullptr || node.raw_ == raw_ ||
+      !prepare_for_insertion(node.raw_, raw_, raw_->doc)) {
+    return;
+  }
+  link_before(raw_, node.raw_);
+}
+
+void Node::insert_before(std::string_view markup) const {
+  for (const Node& node : internal::parse_fragment_into(state_of(raw_), markup)) {
+    insert_before(node);
+  }
+}
+
+void Node::replace_with(std::string_view markup) const {
+  insert_before(markup);
+  remove();
+}
+
+void Node::remove() const {
+  detach(raw_);
+}
+
+Node Node::deep_copy() const {
+  xmlDocPtr doc = raw_->doc;
+  xmlNodePtr copy = nullptr;
+  switch (raw_->type) {
+    case XML_DTD_NODE:
+      copy = reinterpret_cast<xmlNodePtr>(xmlCopyDtd(reinterpret_cast<xmlDtdPtr>(raw_)));
+      if (copy != nullptr) {
+        xmlSetTreeDoc(copy, doc);
+      }
+      break;
+    case XML_ATTRIBUTE_NODE:
+      copy = reinterpret_cast<xmlNodePtr>(xmlCopyProp(nullptr, reinterpret_cast<xmlAttrPtr>(raw_)));
+      if (copy != nullptr) {
+        xmlSetTreeDoc(copy, doc);
+      }
+      break;
+    case XML_DOCUMENT_NODE: {
+      // A document node cannot live inside another document: its root element
+      // stands for it.
+      xmlNodePtr root = xmlDocGetRootElement(doc);
+      copy = root != nullptr ? xmlDocCopyNode(root, doc, 1)
+                             : xmlNewDocText(doc, reinterpret_cast<const xmlChar*>(""));
+      break;
+    }
+    default:
+      copy = xmlDocCopyNode(raw_, doc, 1);
+      break;
+  }
+  if (copy == nullptr) {
+    copy = xmlNewDocText(doc, reinterpret_cast<const xmlChar*>(""));
+  }
+  state_of(copy).orphans.insert(copy);
+  return Node(copy);
+}
+
+// ---------------------------------------------------------------------------
+// NodeList
+// ---------------------------------------------------------------------------
+
+std::optional<Node> NodeList::first() const {
+  if (nodes_.empty()) {
+    return std::nullopt;
+  }
+  return nodes_.front();
+}
+
+std::optional<Node> NodeList::last() const {
+  if (nodes_.empty()) {
+    return std::nullopt;
+  }
+  return nodes_.back();
+}
+
+std::string NodeList::text_content() const {
+  std::string out;
+  for (const Node& node : nodes_) {
+    out += node.text_content();
+  }
+  return out;
+}
+
+std::string NodeList::serialize() const {
+  std::string out;
+  for (const Node& node : nodes_) {
+    out += node.serialize();
+  }
+  return out;
+}
+
+void NodeList::remove() const {
+  for (const Node& node : nodes_) {
+    detach(node.raw());
+  }
+}
+
+}  // namespace pairloom::document

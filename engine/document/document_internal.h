@@ -1,0 +1,69 @@
+#pragma once
+// Internal to engine/document: the state a Document keeps beside its libxml2
+// tree, and the helpers its source files share. Not for other layers.
+
+#include <libxml/tree.h>
+#include <libxml/xpath.h>
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/document/document.h"
+
+namespace pairloom::document::internal {
+
+// Kept in xmlDoc->_private. Orphans are the roots of detached subtrees owned by
+// the document; they are freed with it.
+struct DocumentState {
+  xmlDocPtr doc = nullptr;
+  std::unordered_set<xmlNodePtr> orphans;
+  // XPath evaluation state, made on first use.
+  xmlXPathContextPtr xpath_context = nullptr;
+  std::unordered_map<std::string, xmlXPathCompExprPtr> compiled;
+
+  ~DocumentState();
+};
+
+// Moves a detached subtree into `doc` (entity references re-pointed at `doc`'s
+// declarations). The caller records it as an orphan or links it.
+void adopt(xmlNodePtr node, xmlDocPtr doc);
+
+// The state of the document that owns `node`.
+DocumentState& state_of(xmlNodePtr node);
+
+// Parser set-up that is done once per process: parser initialisation and an
+// external entity loader that refuses everything.
+void ensure_libxml_ready();
+
+// Parses a whole text with the engine's safe options; never null (an empty
+// document when nothing could be parsed). The caller owns the result.
+xmlDocPtr parse_raw(std::string_view text, std::vector<ParseProblem>* problems);
+
+// parse_fragment for the document with this state: the nodes become its orphans.
+NodeList parse_fragment_into(DocumentState& state, std::string_view markup);
+
+// libxml2 strings as views and back.
+inline std::string_view view(const xmlChar* text) {
+  return text == nullptr ? std::string_view{}
+                         : std::string_view(reinterpret_cast<const char*>(text));
+}
+inline const xmlChar* xml_chars(const std::string& text) {
+  return reinterpret_cast<const xmlChar*>(text.c_str());
+}
+
+// True for an element with this (namespace-less) name, as an XPath name test
+// without prefix matches it.
+inline bool element_named(xmlNodePtr node, std::string_view name) {
+  return node->type == XML_ELEMENT_NODE && node->ns == nullptr && view(node->name) == name;
+}
+
+}  // namespace pairloom::document::internal
+
+namespace pairloom::document {
+struct Document::Impl : internal::DocumentState {};
+}  // namespace pairloom::document

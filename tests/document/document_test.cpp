@@ -1,0 +1,300 @@
+#include "engine/document/document.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace pairloom::document {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+Document parse_ok(std::string_view text) {
+  ParsedDocument parsed = Document::parse(text);
+  EXPECT_TRUE(parsed.problems.empty()) << parsed.problems.front().message;
+  return std::move(parsed.document);
+}
+
+std::vector<std::string> ids_of(const NodeList& nodes) {
+  std::vector<std::string> ids;
+  for (const Node& node : nodes) {
+    ids.push_back(node.attribute("id").value_or(node.name()));
+  }
+  return ids;
+}
+
+// A clip whose own media holds tracks t1, t2; a clip item inside it has a
+// nested sequence with media of its own (t3) and a nested clip item.
+constexpr std::string_view kNested = R"(<xmeml>
+  <clip id="c1">
+    <media id="m1">
+      <audio id="a1"><track id="t1"/><track id="t2"/>
+        <clipitem id="ci1"><sequence><media id="m2"><audio id="a2"><track id="t3"/></audio></media></sequence>
+          <clipitem id="ci2"/>
+        </clipitem>
+      </audio>
+      <video><audio id="a3"/></video>
+    </media>
+  </clip>
+</xmeml>)";
+
+TEST(NamePathTest, SelectsFirstNameAtAnyDepthThenChildren) {
+  Document doc = parse_ok(kNested);
+  Node clip = *doc.select_first("clip");
+  EXPECT_THAT(ids_of(clip.select_all("media/audio/track")), ElementsAre("t1", "t2", "t3"));
+  EXPECT_THAT(ids_of(clip.select_all("./media/audio/track")), ElementsAre("t1", "t2"));
+  EXPECT_THAT(ids_of(clip.select_all("clipitem")), ElementsAre("ci1", "ci2"));
+  // a3 is a grandchild of media, not a child.
+  EXPECT_THAT(ids_of(clip.select_all("media/audio")), ElementsAre("a1", "a2"));
+  EXPECT_FALSE(clip.select_first("media/nothing").has_value());
+  EXPECT_EQ(clip.select_first("track")->attribute("id"), "t1");
+  // The context node itself is not "below" itself.
+  EXPECT_TRUE(clip.select_all("clip").empty());
+}
+
+TEST(NamePathTest, EqualsDescendantXPathInOrderWithoutDuplicates) {
+  // Nested a/b chains where a later match lies inside an earlier one's subtree.
+  Document doc = parse_ok(
+      R"(<r><a id="a1"><b id="b1"><a id="a2"><b id="b2"/></a></b><b id="b3"/></a><a><a><b id="b4"/></a></a></r>)");
+  for (std::string_view path : {"a", "b", "a/b", "a/b/a/b", "r/a", "a/a/b", "b/a"}) {
+    for (const Node& context : {doc.node(), *doc.root(), *doc.select_first("a")}) {
+      EXPECT_EQ(ids_of(context.select_all(path)),
+                ids_of(context.all_matches(".//" + std::string(path))))
+          << path << " from " << context.name();
+    }
+  }
+  EXPECT_THAT(ids_of(doc.select_all("a/b")), ElementsAre("b1", "b2", "b3", "b4"));
+  // Anything that is not a plain name path is XPath below the node.
+  EXPECT_THAT(ids_of(doc.select_all("b[@id='b3']")), ElementsAre("b3"));
+  EXPECT_THAT(ids_of(doc.select_all("/r/a/b")), ElementsAre("b1", "b3"));
+}
+
+TEST(XPathTest, QueriesOfTheEngineDialect) {
+  Document doc = parse_ok(
+      R"(<xmeml><bin><children><multiclip id="m1"><collapsed>TRUE</collapsed></multiclip><multiclip id="m2"><collapsed>FALSE</collapsed></multiclip></children></bin></xmeml>)");
+  Node bin = *doc.first_match("//bin");
+  EXPECT_THAT(ids_of(bin.all_matches(".//multiclip[collapsed='FALSE']")), ElementsAre("m2"));
+  EXPECT_EQ(bin.first_match("children")->name(), "children");
+  EXPECT_EQ(doc.all_matches("//bin/children").size(), 1U);
+  // Non-node results and broken expressions select nothing.
+  EXPECT_TRUE(doc.all_matches("count(//bin)").empty());
+  EXPECT_TRUE(doc.all_matches("//bin[").empty());
+  EXPECT_FALSE(doc.first_match("//nothing").has_value());
+}
+
+TEST(IdQuotingTest, HostileIdsCannotChangeTheQuery) {
+  const std::vector<std::string> ids = {
+      "plain", "it's", R"(say "hi")", R"(both ' and ")", "] | //x", "x' or '1'='1", ""};
+  std::string markup = "<r><x id=\"decoy\"/>";
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    std::string escaped;
+    for (char c : ids[i]) {
+      escaped += c == '"' ? std::string("&quot;") : std::string(1, c);
+    }
+    markup += "<clipitem n=\"" + std::to_string(i) + "\" id=\"" + escaped + "\"/>";
+  }
+  markup += "</r>";
+  Document doc = parse_ok(markup);
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    std::optional<Node> found = find_element_with_id(doc.node(), "clipitem", ids[i]);
+    ASSERT_TRUE(found.has_value()) << ids[i];
+    EXPECT_EQ(found->attribute("n"), std::to_string(i)) << ids[i];
+    if (std::optional<std::string> literal = xpath_literal(ids[i])) {
+      NodeList matches = doc.all_matches("//clipitem[@id=" + *literal + "]");
+      ASSERT_EQ(matches.size(), 1U) << ids[i];
+      EXPECT_EQ(matches[0], *found);
+    } else {
+      EXPECT_EQ(ids[i], R"(both ' and ")");
+    }
+  }
+  EXPECT_FALSE(find_element_with_id(doc.node(), "clipitem", "decoy").has_value());
+  EXPECT_FALSE(find_element_with_id(doc.node(), "clipitem", "plai").has_value());
+}
+
+TEST(ReadingTest, AttributesTextAndNavigation) {
+  Document doc = parse_ok(
+      "<!DOCTYPE xmeml>\n<xmeml><clip id=\"\" frameBlend=\"\"><name>A &amp; B &lt;1&gt;</name>"
+      "<!-- note --><rate/></clip></xmeml>");
+  Node clip = *doc.select_first("clip");
+  EXPECT_EQ(clip.attribute("id"), std::optional<std::string>(""));
+  EXPECT_EQ(clip.attribute("missing"), std::nullopt);
+  Node name = *clip.child_element("name");
+  EXPECT_EQ(name.text_content(), "A & B <1>");
+  EXPECT_EQ(name.inner_markup(), "A &amp; B &lt;1&gt;");
+  EXPECT_EQ(name.serialize(), "<name>A &amp; B &lt;1&gt;</name>");
+  EXPECT_FALSE(name.previous_sibling().has_value());
+  Node rate = *clip.child_element("rate");
+  EXPECT_EQ(rate.previous_sibling()->kind(), NodeKind::comment);
+  EXPECT_EQ(clip.text_content(), "A & B <1>");  // comments are not character data
+  EXPECT_EQ(clip.parent()->name(), "xmeml");
+  EXPECT_EQ(doc.root()->parent()->kind(), NodeKind::document);
+  NodeList top = doc.children();
+  ASSERT_EQ(top.size(), 2U);
+  EXPECT_EQ(top[0].kind(), NodeKind::document_type);
+  EXPECT_EQ(top[0].name(), "xmeml");
+  EXPECT_TRUE(clip.is_element_named("clip"));
+  EXPECT_FALSE(clip.child_element("missing").has_value());
+}
+
+TEST(SerializeTest, DocumentKeepsDeclarationDoctypeAndWhitespace) {
+  const std::string text =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE xmeml>\n<xmeml version=\"4\">\n"
+      "\t<bin>\n\t\t<name>Caf\xC3\xA9  x</name>\n\t</bin>\n</xmeml>\n";
+  Document doc = parse_ok(text);
+  EXPECT_EQ(doc.serialize(), text);
+  // A text without a declaration still gets one naming the encoding.
+  Document bare = parse_ok("<a> b </a>");
+  EXPECT_EQ(bare.serialize(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<a> b </a>\n");
+}
+
+TEST(EditingTest, SetTextContentIsDataAndOldChildrenStayValid) {
+  Document doc = parse_ok("<r><name>old<b>bold</b></name></r>");
+  Node name = *doc.select_first("name");
+  Node bold = *name.child_element("b");
+  name.set_text_content("Tom & Jerry <b>");
+  EXPECT_EQ(name.text_content(), "Tom & Jerry <b>");
+  EXPECT_EQ(name.inner_markup(), "Tom &amp; Jerry &lt;b&gt;");
+  EXPECT_THAT(doc.serialize(), HasSubstr("<name>Tom &amp; Jerry &lt;b&gt;</name>"));
+  EXPECT_FALSE(bold.parent().has_value());
+  EXPECT_EQ(bold.text_content(), "bold");
+  name.append_child(bold);  // a detached node can be inserted again
+  EXPECT_EQ(name.serialize(), "<name>Tom &amp; Jerry &lt;b&gt;<b>bold</b></name>");
+}
+
+TEST(EditingTest, MarkupInsertionsKeepOrderAndHandles) {
+  Document doc = parse_ok("<r><a/><z/></r>");
+  Node root = *doc.root();
+  Node a = *root.child_element("a");
+  a.insert_after("<b/><c/>");
+  root.child_element("z")->insert_before("<y/>");
+  root.append_child("tail");
+  Node text = *root.children().last();
+  root.append_child(doc.parse_fragment("more"));  // adjacent text nodes are not merged
+  EXPECT_EQ(root.serialize(), "<r><a/><b/><c/><y/><z/>tailmore</r>");
+  EXPECT_EQ(text.text_content(), "tail");
+  a.replace_with("<a2 k=\"v\"/>text");
+  EXPECT_EQ(root.inner_markup(), "<a2 k=\"v\"/>text<b/><c/><y/><z/>tailmore");
+  EXPECT_FALSE(a.parent().has_value());
+  root.child_element("b")->set_inner_markup("x &amp; <i>y</i>");
+  EXPECT_EQ(root.child_element("b")->serialize(), "<b>x &amp; <i>y</i></b>");
+  root.child_element("c")->set_attribute("id", "a\"&<");
+  root.child_element("c")->set_attribute("id", "q\"&<");
+  EXPECT_EQ(root.child_element("c")->attribute("id"), "q\"&<");
+  // Inserting a node into its own subtree is refused.
+  Node b = *root.child_element("b");
+  b.child_element("i")->append_child(b);
+  EXPECT_EQ(b.parent(), root);
+  // insert_after with a list keeps the list's order.
+  NodeList moved = root.all_matches("y|z");
+  root.child_element("a2")->insert_after(moved);
+  EXPECT_EQ(root.inner_markup(),
+            "<a2 k=\"v\"/><y/><z/>text<b>x &amp; <i>y</i></b><c id=\"q&quot;&amp;&lt;\"/>tailmore");
+  moved.remove();
+  EXPECT_EQ(root.all_matches("y|z").size(), 0U);
+}
+
+TEST(EditingTest, MovingBetweenDocumentsTakesTheNodeCopyingLeavesIt) {
+  Document loaded =
+      parse_ok(R"(<xmeml><clip id="c1"><name>one</name></clip><clip id="c2"/></xmeml>)");
+  Document clone = loaded.deep_copy();
+  Node c1 = *loaded.select_first("clip");
+  clone.root()->append_child(c1.deep_copy());
+  EXPECT_EQ(loaded.select_all("clip").size(), 2U);
+  EXPECT_EQ(clone.select_all("clip").size(), 3U);
+
+  clone.root()->append_child(c1);
+  EXPECT_EQ(loaded.select_all("clip").size(), 1U);
+  EXPECT_EQ(clone.select_all("clip").size(), 4U);
+  EXPECT_EQ(c1.parent(), clone.root());
+  // The moved node now lives and dies with the clone, even after the loaded
+  // document is gone.
+  { Document gone = std::move(loaded); }
+  EXPECT_EQ(c1.select_first("name")->text_content(), "one");
+  EXPECT_THAT(clone.serialize(), HasSubstr("<clip id=\"c1\"><name>one</name></clip></xmeml>"));
+
+  // A fragment of another document, detached again and left to its new owner.
+  Document other = parse_ok("<x/>");
+  NodeList pieces = other.parse_fragment("<p>1</p><p>2</p>");
+  clone.root()->append_child(pieces);
+  clone.root()->select_first("p")->remove();
+}
+
+TEST(EditingTest, DocumentDeepCopyIsIndependent) {
+  Document original =
+      parse_ok("<!DOCTYPE xmeml>\n<xmeml><clip id=\"c\"><name>n</name></clip></xmeml>");
+  Document copy = original.deep_copy();
+  EXPECT_EQ(copy.serialize(), original.serialize());
+  EXPECT_EQ(copy.children()[0].kind(), NodeKind::document_type);
+  original.select_first("name")->set_text_content("changed");
+  copy.select_first("clip")->set_attribute("id", "d");
+  EXPECT_EQ(copy.select_first("name")->text_content(), "n");
+  EXPECT_EQ(original.select_first("clip")->attribute("id"), "c");
+  Document moved = std::move(copy);
+  EXPECT_EQ(moved.select_first("clip")->attribute("id"), "d");
+}
+
+TEST(ParseTest, ProblemsCarryLineNumbersAndRecoveryKeepsTheTree) {
+  ParsedDocument parsed = Document::parse("<r>\n<a>x</a>\n<b>\x0B</b>\n</r>\n");
+  ASSERT_FALSE(parsed.problems.empty());
+  EXPECT_EQ(parsed.problems.front().line, 3);
+  EXPECT_FALSE(parsed.problems.front().message.empty());
+  EXPECT_EQ(parsed.document.select_first("a")->text_content(), "x");
+  ParsedDocument empty = Document::parse("");
+  EXPECT_FALSE(empty.problems.empty());
+  EXPECT_FALSE(empty.document.root().has_value());
+}
+
+TEST(SafetyTest, ExternalEntitiesAreNeverRead) {
+  const std::filesystem::path secret =
+      std::filesystem::temp_directory_path() / "pairloom_document_secret.txt";
+  { std::ofstream(secret) << "TOP-SECRET-CONTENT"; }
+  const std::string uri = "file://" + secret.string();
+  const std::string text = "<?xml version=\"1.0\"?>\n<!DOCTYPE xmeml [\n<!ENTITY s SYSTEM \"" +
+                           uri + "\">\n<!ENTITY % p SYSTEM \"" + uri +
+                           "\">\n%p;\n]>\n<xmeml>&s;<a b=\"&s;\"/></xmeml>\n";
+  ParsedDocument parsed = Document::parse(text);
+  EXPECT_THAT(parsed.document.node().text_content(), Not(HasSubstr("TOP-SECRET")));
+  EXPECT_THAT(parsed.document.serialize(), Not(HasSubstr("TOP-SECRET")));
+  EXPECT_THAT(parsed.document.select_first("a")->attribute("b").value_or(""),
+              Not(HasSubstr("TOP-SECRET")));
+  Document copy = parsed.document.deep_copy();
+  EXPECT_THAT(copy.node().text_content(), Not(HasSubstr("TOP-SECRET")));
+  std::filesystem::remove(secret);
+}
+
+TEST(SafetyTest, EntityBombsAreNotExpanded) {
+  std::string text = "<?xml version=\"1.0\"?>\n<!DOCTYPE lolz [\n<!ENTITY lol \"lol\">\n";
+  for (int level = 1; level <= 9; ++level) {
+    text += "<!ENTITY lol" + std::to_string(level) + " \"";
+    const std::string previous = level == 1 ? "lol" : "lol" + std::to_string(level - 1);
+    for (int i = 0; i < 10; ++i) {
+      text += "&" + previous + ";";
+    }
+    text += "\">\n";
+  }
+  text += "]>\n<lolz a=\"&lol9;\">&lol9;<b>&lol9;</b></lolz>\n";
+  const auto start = std::chrono::steady_clock::now();
+  ParsedDocument parsed = Document::parse(text);
+  const std::string content = parsed.document.node().text_content();
+  const std::string attribute = parsed.document.root()->attribute("a").value_or("");
+  const std::string markup = parsed.document.serialize();
+  Document copy = parsed.document.deep_copy();
+  const std::size_t found = parsed.document.all_matches("//b[. = 'x']").size();
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  EXPECT_LT(elapsed, std::chrono::seconds(20));
+  EXPECT_FALSE(parsed.problems.empty());
+  EXPECT_LT(content.size() + attribute.size(), 64U * 1024U * 1024U);
+  EXPECT_LT(markup.size(), 1024U * 1024U);
+  EXPECT_EQ(found, 0U);
+}
+
+}  // namespace
+}  // namespace pairloom::document
