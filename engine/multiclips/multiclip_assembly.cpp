@@ -1,0 +1,419 @@
+// make_tandrel_multiclips: groups the merged clips of cameras that ran at the
+// same time into multiclips, one per group, in a new "Multiclips" bin of the
+// working copy.
+//
+// Each multiclip clip is a copy of one merged clip (the base) whose picture
+// clip item holds a `multiclip` element with one `angle` per grouped camera,
+// each angle a copy of that camera's merged clip. Ids get "6" on the multiclip
+// clip's own clip items and "4" plus the angle number inside the angles, so
+// that no id of the output repeats one of the merged clips it came from.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/catalogue/clip_record.h"
+#include "engine/catalogue/file_record.h"
+#include "engine/catalogue/leading_integer.h"
+#include "engine/catalogue/timecode_field.h"
+#include "engine/document/document.h"
+#include "engine/multiclips/overlap_index.h"
+#include "engine/sync_engine.h"
+#include "engine/trace/trace.h"
+
+namespace pairloom {
+namespace {
+
+using catalogue::ClipRecord;
+using catalogue::FileRecord;
+using document::Node;
+
+// The import options and the empty bin that every call adds to the working copy.
+constexpr std::string_view multiclip_bin_template =
+    "<?xml version='1.0' encoding='UTF-8'?> <!DOCTYPE xmeml> <xmeml version='4'> <importoptions> "
+    "<createnewproject>FALSE</createnewproject> <targetprojectname></targetprojectname> "
+    "<defsequencepresetname>(auto)</defsequencepresetname> "
+    "<filterreconnectmediafiles>TRUE</filterreconnectmediafiles> "
+    "<filterincludemarkers>TRUE</filterincludemarkers> "
+    "<filterincludeeffects>TRUE</filterincludeeffects> "
+    "<filterincludesequencesettings>FALSE</filterincludesequencesettings> "
+    "<displaynonfatalerrors>FALSE</displaynonfatalerrors> "
+    "<createfcpprojectatxmlfilepath>FALSE</createfcpprojectatxmlfilepath> "
+    "<deletethisxmlfileatimport>FALSE</deletethisxmlfileatimport> </importoptions> <bin> "
+    "<name>Multiclips</name> <children></children> </bin> </xmeml>";
+
+constexpr std::string_view progress_heading = "Making Multiclips...";
+
+std::int64_t clamped_difference(std::int64_t a, std::int64_t b) {
+  std::int64_t difference = 0;
+  if (__builtin_sub_overflow(a, b, &difference)) {
+    return b < 0 ? std::numeric_limits<std::int64_t>::max()
+                 : std::numeric_limits<std::int64_t>::min();
+  }
+  return difference;
+}
+
+void trace_line(const std::string& text) {
+  trace::line(text);
+}
+
+// Appends `suffix` to the element's `id`; an element without one is left as it
+// is (there is no id to extend) and the trace says so.
+void append_to_id(Node element, std::string_view suffix) {
+  const std::optional<std::string> id = element.attribute("id");
+  if (!id) {
+    if (trace::enabled()) {
+      trace_line("multiclip: a <" + element.name() + "> without an id keeps no suffix \"" +
+                 std::string(suffix) + "\"");
+    }
+    return;
+  }
+  element.set_attribute("id", *id + std::string(suffix));
+}
+
+void append_to_text(Node element, std::string_view suffix) {
+  element.set_text_content(element.text_content() + std::string(suffix));
+}
+
+void set_texts(const document::NodeList& elements, std::string_view text) {
+  for (Node element : elements) {
+    element.set_text_content(text);
+  }
+}
+
+// Progress through the host's outlets (with a window) and the observer.
+class Progress {
+ public:
+  Progress(HostController* host, ProgressObserver* observer, std::int64_t total)
+      : host_(host), observer_(observer), total_(total) {}
+
+  void start() {
+    if (host_ != nullptr) {
+      host_->progress_set_indeterminate(false);
+      host_->progress_display();
+      host_->progress_set_value(0);
+      host_->progress_display();
+      host_->progress_set_maximum(total_);
+      host_->progress_display();
+      host_->progress_message(progress_heading);
+      host_->progress_display();
+    }
+    if (observer_ != nullptr) {
+      observer_->progress_started(progress_heading, total_);
+    }
+  }
+
+  void clip(std::int64_t position) {
+    if (host_ == nullptr && observer_ == nullptr) {
+      return;
+    }
+    const std::string message = std::string(progress_heading) + " Clip " +
+                                std::to_string(position) + " of " + std::to_string(total_) + "\n";
+    if (host_ != nullptr) {
+      host_->progress_increment(1);
+      host_->progress_display();
+      host_->progress_message(message);
+      host_->progress_display();
+    }
+    if (observer_ != nullptr) {
+      observer_->progress_advanced(1);
+      observer_->progress_message(message);
+    }
+  }
+
+ private:
+  HostController* host_;
+  ProgressObserver* observer_;
+  std::int64_t total_;
+};
+
+}  // namespace
+
+void SyncEngine::make_tandrel_multiclips() {
+  multiclip_win_report.clear();
+  multiclip_bin_merged_clips.clear();
+  multiclip_angles_nodes.clear();
+  total_xml_elements = static_cast<std::int64_t>(bin_video_clips.size());
+
+  if (!xml_clone) {
+    trace_line("multiclips: there is no working copy to add them to");
+    return;
+  }
+  std::optional<Node> xmeml = xml_clone->first_match("xmeml");
+  if (!xmeml) {
+    trace_line("multiclips: the working copy has no xmeml element");
+    return;
+  }
+
+  // The import options and the "Multiclips" bin, added also when no multiclip
+  // is made.
+  Node bin_children = [&] {
+    document::ParsedDocument parsed = document::Document::parse(multiclip_bin_template);
+    xmeml->append_child(*parsed.document.first_match("//importoptions"));
+    xmeml->append_child(*parsed.document.first_match("//bin"));
+    return *xmeml->all_matches("./bin").last()->first_match("./children");
+  }();
+
+  Progress progress(ui(), progress_observer, total_xml_elements);
+  progress.start();
+
+  // The first media file record of each id, for the sound of a merged clip. A
+  // record without an id (empty) cannot be referred to.
+  std::unordered_map<std::string_view, const FileRecord*> file_by_id;
+  file_by_id.reserve(files_array.size());
+  for (const FileRecord& file : files_array) {
+    if (!file.id.empty()) {
+      file_by_id.emplace(file.id, &file);
+    }
+  }
+
+  const auto start_of = [&](const ClipRecord& record) -> std::optional<std::int64_t> {
+    if (!video_frame) {
+      return std::nullopt;
+    }
+    return catalogue::frame_of(record, *video_frame);
+  };
+  if (!video_frame) {
+    trace_line("multiclips: no picture timecode chosen, so no clip has a start");
+  }
+
+  std::vector<std::optional<multiclips::TimecodeRange>> ranges(bin_video_clips.size());
+  for (std::size_t i = 0; i < bin_video_clips.size(); ++i) {
+    const ClipRecord& record = bin_video_clips[i];
+    const std::optional<std::int64_t> start = start_of(record);
+    if (start && !record.used_in_multiclip) {
+      ranges[i] = multiclips::TimecodeRange{*start, record.duration};
+    }
+  }
+  multiclips::OverlapIndex index(ranges);
+
+  const std::int64_t most_angles = std::max<std::int64_t>(number_of_multiclip_angles, 2);
+  const auto most_candidates = static_cast<std::size_t>(most_angles - 1);
+  if (trace::enabled()) {
+    trace_line("Making multiclips of up to " + std::to_string(most_angles) + " angles from " +
+               std::to_string(bin_video_clips.size()) + " picture clips");
+  }
+
+  std::int64_t clip_position = 0;
+  for (std::size_t v_position = 0; v_position < bin_video_clips.size(); ++v_position) {
+    ++clip_position;
+    progress.clip(clip_position);
+
+    ClipRecord& v = bin_video_clips[v_position];
+    if (v.used_in_multiclip || !v.merged_clip) {
+      continue;
+    }
+    Node merged = *v.merged_clip;
+
+    // The sound: the media file of the merged clip's last sound clip item.
+    const FileRecord* sound = nullptr;
+    if (const std::optional<Node> sound_file =
+            merged.all_matches("./media/audio/track/clipitem/file").last()) {
+      if (const std::optional<std::string> file_id = sound_file->attribute("id")) {
+        const auto found = file_by_id.find(*file_id);
+        if (found != file_by_id.end()) {
+          sound = found->second;
+        }
+      }
+    }
+    if (sound == nullptr) {
+      continue;
+    }
+    if (!sound->source_frame) {
+      trace_line("multiclip: the sound file \"" + sound->id + "\" of \"" + v.name +
+                 "\" has no source timecode to measure media delays from");
+      continue;
+    }
+    const std::optional<std::int64_t> v_start = start_of(v);
+    if (!v_start) {
+      continue;
+    }
+
+    const std::vector<std::size_t> candidates = index.candidates(
+        v_position, multiclips::TimecodeRange{*v_start, v.duration}, most_candidates);
+    if (candidates.empty()) {
+      continue;
+    }
+
+    // The group in angle order; members equal in both keys keep their
+    // candidate order, so a run is reproducible.
+    std::vector<std::size_t> group{v_position};
+    group.insert(group.end(), candidates.begin(), candidates.end());
+    std::stable_sort(group.begin(), group.end(), [&](std::size_t a, std::size_t b) {
+      const ClipRecord& ra = bin_video_clips[a];
+      const ClipRecord& rb = bin_video_clips[b];
+      if (ra.defaultangle != rb.defaultangle) {
+        return ra.defaultangle < rb.defaultangle;
+      }
+      return ra.name < rb.name;
+    });
+    multiclip_bin_merged_clips = group;
+
+    std::size_t base_position = v_position;
+    if (bin_video_clips[group.front()].defaultangle < v.defaultangle) {
+      base_position = group.front();
+    }
+    const ClipRecord& base = bin_video_clips[base_position];
+    const std::string number = std::to_string(clip_position);
+
+    // A multiclip clip needs a base merged clip with an id and a picture clip
+    // item with `fielddominance` to hold the `multiclip` element; without them
+    // the group is left out before anything is added.
+    if (!base.merged_clip) {
+      trace_line("multiclip " + number + ": the base clip \"" + base.name +
+                 "\" has no merged clip; the group is skipped");
+      continue;
+    }
+    merged = *base.merged_clip;
+    const std::optional<std::string> base_id = merged.attribute("id");
+    if (!base_id) {
+      trace_line("multiclip " + number + ": the merged clip of \"" + base.name +
+                 "\" has no id; the group is skipped");
+      continue;
+    }
+    if (!merged.first_match("./media/video/track/clipitem/fielddominance")) {
+      trace_line("multiclip " + number + ": the merged clip of \"" + base.name +
+                 "\" has no picture clip item with fielddominance; the group is skipped");
+      continue;
+    }
+
+    // The angles: copies of the members' merged clips, in group order.
+    std::vector<Node> angles;
+    std::vector<std::int64_t> media_delays;
+    for (std::size_t member : group) {
+      const ClipRecord& record = bin_video_clips[member];
+      if (!record.merged_clip) {
+        trace_line("multiclip " + number + ": \"" + record.name +
+                   "\" has no merged clip and gets no angle");
+        continue;
+      }
+      angles.push_back(record.merged_clip->deep_copy());
+      // Every member has a start: v was asked for candidates by its start, and
+      // only records with a start are candidates.
+      media_delays.push_back(
+          clamped_difference(start_of(record).value_or(0), *sound->source_frame));
+    }
+
+    // The multiclip clip.
+    Node mc = merged.deep_copy();
+    if (std::optional<Node> update = mc.first_match("./updatebehavior")) {
+      update->set_text_content("add");
+    }
+    bin_children.append_child(mc);
+    const std::string new_id = *base_id + " Multiclip" + number;
+    mc.set_attribute("id", new_id);
+
+    if (const std::optional<Node> picture_item = mc.first_match("./media/video/track/clipitem")) {
+      append_to_id(*picture_item, "6");
+    }
+    for (Node sound_item : mc.all_matches("./media/audio/track/clipitem")) {
+      append_to_id(sound_item, "6");
+    }
+    for (Node reference : mc.all_matches(".//linkclipref")) {
+      append_to_text(reference, "6");
+    }
+    mc.select_all("defaultangle").remove();
+
+    std::vector<std::int64_t> durations;
+    for (std::size_t j = 0; j < angles.size(); ++j) {
+      Node angle = angles[j];
+      if (const std::optional<Node> duration = angle.first_match("./duration")) {
+        durations.push_back(catalogue::leading_integer(duration->text_content()));
+      } else {
+        trace_line("multiclip " + number + ": angle " + std::to_string(j + 1) + " has no duration");
+      }
+      append_to_id(angle, "4");
+      const std::string suffix = "4" + std::to_string(j + 1);
+      if (const std::optional<Node> picture_item =
+              angle.first_match("./media/video/track/clipitem")) {
+        append_to_id(*picture_item, suffix);
+      }
+      for (Node sound_item : angle.all_matches("./media/audio/track/clipitem")) {
+        append_to_id(sound_item, suffix);
+      }
+      for (Node reference : angle.all_matches(".//linkclipref")) {
+        append_to_text(reference, suffix);
+      }
+    }
+
+    // The multiclip element and the media delay of the first angle, right
+    // after the picture clip item's fielddominance. The master clip id is set
+    // as text: an id may hold characters that are markup.
+    const document::NodeList multiclip_markup = xml_clone->parse_fragment(
+        "<multiclip id='Multiclip " + number + " '> <name>Multiclip " + number +
+        "</name> <collapsed>FALSE</collapsed> <synctype>1</synctype> <angle></angle> "
+        "<masterclipid></masterclipid> </multiclip> <mediadelay>" +
+        std::to_string(media_delays.front()) + "</mediadelay>");
+    std::optional<Node> m;
+    for (Node node : multiclip_markup) {
+      if (node.is_element_named("multiclip")) {
+        m = node;
+        break;
+      }
+    }
+    mc.first_match("./media/video/track/clipitem/fielddominance")->insert_after(multiclip_markup);
+    m->first_match("./masterclipid")->set_text_content(new_id);
+
+    const document::NodeList sound_histories =
+        mc.all_matches("./media/audio/track/clipitem/itemhistory");
+    for (Node history : sound_histories) {
+      history.insert_after("<mediadelay>0</mediadelay> <multiclip id='Multiclip " + number +
+                           " '/>");
+    }
+    if (sound_histories.empty() && !mc.all_matches("./media/audio/track/clipitem").empty()) {
+      trace_line("multiclip " + number +
+                 ": its sound clip items have no itemhistory to place their media delay after");
+    }
+
+    Node angle_element = *m->first_match("./angle");
+    for (std::size_t j = 0; j < angles.size(); ++j) {
+      if (j > 0) {
+        const Node next_angle = *xml_clone->parse_fragment("<angle></angle>").first();
+        angle_element.insert_after(next_angle);
+        angle_element = next_angle;
+      }
+      angle_element.append_child(angles[j]);
+      if (std::optional<Node> history =
+              angle_element.first_match("./clip/media/video/track/clipitem/itemhistory")) {
+        history->insert_after("<mediadelay>" + std::to_string(media_delays[j]) + "</mediadelay>");
+      } else {
+        trace_line("multiclip " + number + ": angle " + std::to_string(j + 1) +
+                   " has no picture itemhistory; its media delay is left out");
+      }
+    }
+
+    std::string line = "Multiclip " + number + " contains the clip angles ";
+    for (std::size_t k = 0; k < group.size(); ++k) {
+      line += (k == 0 ? "\"" : " and \"") + bin_video_clips[group[k]].name + "\"";
+    }
+    multiclip_win_report.push_back(line);
+
+    // Timing reset: the multiclip and its angles play from their start.
+    set_texts(mc.all_matches(".//in"), "-1");
+    set_texts(mc.all_matches(".//out"), "-1");
+    set_texts(mc.all_matches(".//start"), "0");
+    if (!durations.empty()) {
+      set_texts(mc.all_matches(".//end"),
+                std::to_string(*std::max_element(durations.begin(), durations.end())));
+    } else {
+      trace_line("multiclip " + number + ": no angle has a duration; end marks are kept");
+    }
+    set_texts(mc.select_all("ismasterclip"), "FALSE");
+    set_texts(mc.select_all("syncoffset"), "0");
+
+    for (std::size_t member : group) {
+      bin_video_clips[member].used_in_multiclip = true;
+      index.remove(member);
+    }
+    multiclip_angles_nodes = angles;
+    trace_line(line + ", as " + new_id);
+  }
+}
+
+}  // namespace pairloom
