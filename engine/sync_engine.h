@@ -15,6 +15,9 @@
 #include <utility>
 #include <vector>
 
+#include "engine/bins/audio_start_index.h"
+#include "engine/bins/match_outcome.h"
+#include "engine/bins/sync_timing.h"
 #include "engine/catalogue/clip_record.h"
 #include "engine/catalogue/file_record.h"
 #include "engine/catalogue/sequence_record.h"
@@ -26,11 +29,6 @@
 #include "engine/sync_report.h"
 
 namespace pairloom {
-
-namespace bins {
-struct MatchOutcome;
-struct SyncTiming;
-}  // namespace bins
 
 class SyncEngine {
  public:
@@ -104,6 +102,12 @@ class SyncEngine {
   std::optional<std::int64_t> syncoffset;
   std::vector<std::size_t> multiclip_bin_merged_clips;  // positions in bin_video_clips
   std::vector<document::Node> multiclip_angles_nodes;
+  // The sound catalogue indexed by start second, for find_audio_candidates.
+  // Built on first use and rebuilt when the timecode choice, the offset or the
+  // catalogue's size changed; multiple_monos_to_polyphonic keeps it in step.
+  // Whoever refills bin_audio_clips otherwise (a new catalogue) resets it; a
+  // bin sync run resets it at its start.
+  std::optional<bins::AudioStartIndex> audio_start_index;
 
   // ---- Operations ----
   // Loading (document/): reads and repairs the file, sets from_ppro.
@@ -119,19 +123,50 @@ class SyncEngine {
 
   // Bin syncing (bins/).
   void tandrel_bins();
+  // The sound records whose span overlaps the picture clip's under the chosen
+  // timecodes, as positions in bin_audio_clips: first the clips running when
+  // the picture starts, then those starting while it runs, each in catalogue
+  // order and once (bins/audio_start_index.h). Empty before the timecode
+  // choice, or when the picture lacks the chosen timecode. Searches through
+  // audio_start_index, building it when needed.
   [[nodiscard]] std::vector<std::size_t> find_audio_candidates(const catalogue::ClipRecord& v);
+  // The same for any picture span, e.g. a camera file's (sequence syncing).
+  [[nodiscard]] std::vector<std::size_t> find_audio_candidates(const bins::PictureSpan& picture);
+  // Settles on one of the candidates (positions in bin_audio_clips, as given by
+  // find_audio_candidates) or says why not (bins/audio_choice.h). When the
+  // candidates are mono recordings of one take it merges them with
+  // multiple_monos_to_polyphonic and chooses the merged record, so the
+  // positions given may be stale afterwards. Positions out of range are
+  // ignored.
   [[nodiscard]] bins::MatchOutcome choose_audio(const catalogue::ClipRecord& v,
                                                 const std::vector<std::size_t>& candidates);
-  [[nodiscard]] bins::SyncTiming compute_sync_timing(const catalogue::ClipRecord& v,
-                                                     const catalogue::ClipRecord& a);
+  // The timing of V merged with A under the chosen timecodes, offset_adjustment
+  // and trim_preference (bins/sync_timing.h); stores adjusted_audio_frame and
+  // syncoffset. None (and nothing stored) before the timecode choice, when a
+  // record lacks the chosen timecode, or when a timebase is not above 0.
+  [[nodiscard]] std::optional<bins::SyncTiming> compute_sync_timing(
+      const catalogue::ClipRecord& v, const catalogue::ClipRecord& a);
+  // Turns the picture clip element `c` (in xml_clone) into the merged clip of
+  // V and A with timing `t` (bins/merged_clip.h), naming and log notes by
+  // use_video_clip_name, add_synced_to_clip_name and lognotes_choice. Sets
+  // V's synced_clip_id, new_name, sound_rollname and merged_clip. A's tracks
+  // enter as copies; A and the loaded document are not changed.
+  // `camera_sound_count` is V's number_of_audio_tracks, or 0 when the run
+  // removed the clip's camera sound.
   void build_merged_clip(document::Node c, catalogue::ClipRecord& v, catalogue::ClipRecord& a,
                          const bins::SyncTiming& t, std::int64_t camera_sound_count);
+  // Marks the clip for import as new ("add") and its enclosing bins, up to
+  // `number_of_enclosing_bins` levels, with " Synced" once (bins/merged_clip.h).
   void mark_bins_synced(document::Node c, std::size_t number_of_enclosing_bins);
 
-  // Multiple monos and multiclips (multiclips/). Candidates are positions in
-  // bin_audio_clips.
+  // Multiple monos and multiclips (multiclips/). Records are positions in
+  // bin_audio_clips. check_for_multiple_monos equals the number of records
+  // exactly when all are monos of one duration (multiclips/multiple_monos.h).
   [[nodiscard]] std::int64_t check_for_multiple_monos(const std::vector<std::size_t>& records) const;
-  std::size_t multiple_monos_to_polyphonic(const std::vector<std::size_t>& records);
+  // Merges the records into one polyphonic record, which replaces them at the
+  // end of bin_audio_clips; returns its position (none for an empty list).
+  // Keeps audio_start_index in step.
+  std::optional<std::size_t> multiple_monos_to_polyphonic(const std::vector<std::size_t>& records);
   void make_tandrel_multiclips();
 
   // The host when a window is attached, else null.

@@ -1,0 +1,134 @@
+#include "engine/bins/audio_choice.h"
+
+#include <algorithm>
+#include <set>
+#include <string_view>
+
+#include "engine/bins/file_names.h"
+
+namespace pairloom::bins {
+namespace {
+
+__extension__ using Wide = __int128;
+
+std::string quoted(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 2);
+  out += '"';
+  out += text;
+  out += '"';
+  return out;
+}
+
+}  // namespace
+
+std::size_t bins_in_common(const catalogue::ClipRecord& picture,
+                           const catalogue::ClipRecord& sound) {
+  // At most seven identifiers each: a direct comparison is the cheapest.
+  std::size_t count = 0;
+  const auto& ids = picture.enclosing_bins;
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    if (std::find(ids.begin(), ids.begin() + static_cast<std::ptrdiff_t>(i), ids[i]) !=
+        ids.begin() + static_cast<std::ptrdiff_t>(i)) {
+      continue;  // counted already
+    }
+    if (std::find(sound.enclosing_bins.begin(), sound.enclosing_bins.end(), ids[i]) !=
+        sound.enclosing_bins.end()) {
+      ++count;
+    }
+  }
+  return count;
+}
+
+std::string no_audio_line(const catalogue::ClipRecord& picture) {
+  return "Could not find audio for " + quoted(picture.name) + " in bin " +
+         quoted(picture.bin.value_or(""));
+}
+
+std::string ambiguous_audio_line(const catalogue::ClipRecord& picture,
+                                 const std::vector<const catalogue::ClipRecord*>& members,
+                                 catalogue::TimecodeField sound_frame) {
+  std::vector<const catalogue::ClipRecord*> by_name = members;
+  std::stable_sort(by_name.begin(), by_name.end(),
+                   [](const catalogue::ClipRecord* a, const catalogue::ClipRecord* b) {
+                     return a->name < b->name;  // byte order
+                   });
+  std::string names;
+  for (std::size_t i = 0; i < by_name.size(); ++i) {
+    if (i > 0)
+      names += " and ";
+    names += by_name[i]->name;
+  }
+
+  // Members without a start under the chosen field (never candidates) sort
+  // first and overlap nothing.
+  std::vector<const catalogue::ClipRecord*> by_start = members;
+  std::stable_sort(by_start.begin(), by_start.end(),
+                   [sound_frame](const catalogue::ClipRecord* a, const catalogue::ClipRecord* b) {
+                     return catalogue::frame_of(*a, sound_frame) <
+                            catalogue::frame_of(*b, sound_frame);
+                   });
+  std::set<std::string_view> overlapping;
+  for (std::size_t i = 1; i < by_start.size(); ++i) {
+    const auto earlier = catalogue::frame_of(*by_start[i - 1], sound_frame);
+    const auto later = catalogue::frame_of(*by_start[i], sound_frame);
+    if (!earlier || !later)
+      continue;
+    if (Wide{*later} <= Wide{*earlier} + by_start[i - 1]->duration) {
+      overlapping.insert(by_start[i - 1]->name);
+      overlapping.insert(by_start[i]->name);
+    }
+  }
+
+  return "Found " + std::to_string(members.size()) + " audio clips for " + quoted(picture.name) +
+         " in bin " + quoted(picture.bin.value_or("")) + " (unable to choose between " + names +
+         "; " + std::to_string(overlapping.size()) + " of these clips have overlapping timecode)";
+}
+
+AudioDecision decide_audio(const catalogue::ClipRecord& picture,
+                           const std::vector<const catalogue::ClipRecord*>& candidates,
+                           bool one_take, catalogue::TimecodeField sound_frame) {
+  if (candidates.empty())
+    return {AudioDecisionKind::none, 0, no_audio_line(picture)};
+  if (candidates.size() == 1)
+    return {AudioDecisionKind::only_candidate, 0, {}};
+
+  // Bin affinity set: the candidates sharing the most bins, in candidate order.
+  std::vector<std::size_t> affinity;
+  std::size_t best = 0;
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    const std::size_t shared = bins_in_common(picture, *candidates[i]);
+    if (shared > best) {
+      best = shared;
+      affinity.assign(1, i);
+    } else if (shared == best) {
+      affinity.push_back(i);
+    }
+  }
+
+  const std::string_view picture_stem = file_name_stem(picture.name);
+  std::optional<std::size_t> same_name;
+  std::size_t same_name_count = 0;
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    if (file_name_stem(candidates[i]->name) == picture_stem) {
+      ++same_name_count;
+      same_name = i;
+    }
+  }
+  if (same_name_count == 1)
+    return {AudioDecisionKind::same_name, *same_name, {}};
+
+  if (one_take)
+    return {AudioDecisionKind::one_take, 0, {}};
+
+  if (affinity.size() == 1)
+    return {AudioDecisionKind::bin_affinity, affinity.front(), {}};
+
+  std::vector<const catalogue::ClipRecord*> members;
+  members.reserve(affinity.size());
+  for (const std::size_t i : affinity)
+    members.push_back(candidates[i]);
+  return {AudioDecisionKind::ambiguous, 0, ambiguous_audio_line(picture, members, sound_frame)};
+}
+
+}  // namespace pairloom::bins

@@ -1,0 +1,146 @@
+#include "engine/document/save.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace pairloom::document {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+class SaveTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = std::filesystem::temp_directory_path() /
+              ("pairloom_save_" + std::to_string(::getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(folder_);
+  }
+  void TearDown() override { std::filesystem::remove_all(folder_); }
+
+  static std::string read(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+  }
+  static void write(const std::filesystem::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+  }
+  std::vector<std::string> entries() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  std::filesystem::path folder_;
+};
+
+TEST(TextForSavingTest, FirstDoctypeSystemAndFinalLineFeed) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"<!DOCTYPE xmeml SYSTEM \"x.dtd\">\n<xmeml>xmeml SYSTEM</xmeml>\n",
+       "<!DOCTYPE xmeml \"x.dtd\">\n<xmeml>xmeml SYSTEM</xmeml>\n"},
+      {"<xmeml/>", "<xmeml/>\n"},
+      {"<xmeml/>\n", "<xmeml/>\n"},
+      {"<xmeml/>\n\n", "<xmeml/>\n\n"},
+      {"", "\n"},
+      {"caf\xE9 \xC3\xA9\r", "caf\xE9 \xC3\xA9\r\n"},  // bytes are not converted
+  };
+  for (const auto& [text, saved] : cases) {
+    EXPECT_EQ(text_for_saving(text), saved) << text;
+  }
+}
+
+TEST_F(SaveTest, ReplacesALongerFileAndKeepsItsPermissions) {
+  const std::filesystem::path target = folder_ / "out.xml";
+  write(target, std::string(10000, 'x'));
+  ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+  EXPECT_EQ(save_text_file(target, "<xmeml/>"), std::nullopt);
+  EXPECT_EQ(read(target), "<xmeml/>\n");
+  struct stat info {};
+  ASSERT_EQ(::stat(target.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640U);
+  EXPECT_THAT(entries(), ElementsAre("out.xml"));  // no temporary file left
+
+  const std::filesystem::path fresh = folder_ / "new.xml";
+  EXPECT_EQ(save_text_file(fresh, "a\n"), std::nullopt);
+  EXPECT_EQ(read(fresh), "a\n");
+}
+
+TEST_F(SaveTest, WritesThroughASymlink) {
+  const std::filesystem::path real = folder_ / "real.xml";
+  const std::filesystem::path link = folder_ / "link.xml";
+  write(real, "old old old");
+  std::filesystem::create_symlink("real.xml", link);
+  EXPECT_EQ(save_text_file(link, "new"), std::nullopt);
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(read(real), "new\n");
+
+  // A link to a file that does not exist yet creates that file.
+  const std::filesystem::path dangling = folder_ / "dangling.xml";
+  std::filesystem::create_symlink(folder_ / "created.xml", dangling);
+  EXPECT_EQ(save_text_file(dangling, "made"), std::nullopt);
+  EXPECT_EQ(read(folder_ / "created.xml"), "made\n");
+}
+
+TEST_F(SaveTest, FailureNamesPathAndReasonAndLeavesNothingBehind) {
+  const std::filesystem::path not_a_folder = folder_ / "plain";
+  write(not_a_folder, "I am a file");
+  struct Case {
+    std::filesystem::path target;
+    std::string reason;
+  };
+  const std::vector<Case> cases = {
+      {not_a_folder / "out.xml", "Not a directory"},
+      {folder_ / "missing" / "out.xml", "No such file or directory"},
+      {folder_, "Is a directory"},  // the rename cannot replace a folder
+  };
+  for (const Case& c : cases) {
+    std::optional<Error> error = save_text_file(c.target, "<xmeml/>");
+    ASSERT_TRUE(error.has_value()) << c.target;
+    EXPECT_EQ(error->kind, ErrorKind::unwritable_output);
+    EXPECT_THAT(error->message, HasSubstr(c.target.string()));
+    EXPECT_THAT(error->message, HasSubstr(c.reason));
+  }
+  EXPECT_EQ(read(not_a_folder), "I am a file");
+  EXPECT_THAT(entries(), ElementsAre("plain"));
+}
+
+TEST_F(SaveTest, FailedWriteKeepsTheOldFile) {
+  // A file size limit makes the write itself fail, also for root.
+  const std::filesystem::path target = folder_ / "out.xml";
+  write(target, "old content");
+  const auto previous_handler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit previous_limit{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous_limit), 0);
+  rlimit small = previous_limit;
+  small.rlim_cur = 4096;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  std::optional<Error> error = save_text_file(target, std::string(100000, 'n'));
+  ::setrlimit(RLIMIT_FSIZE, &previous_limit);
+  std::signal(SIGXFSZ, previous_handler);
+
+  ASSERT_TRUE(error.has_value());
+  EXPECT_THAT(error->message, HasSubstr(target.string()));
+  EXPECT_THAT(error->message, HasSubstr("File too large"));
+  EXPECT_EQ(read(target), "old content");
+  EXPECT_THAT(entries(), ElementsAre("out.xml"));
+}
+
+}  // namespace
+}  // namespace pairloom::document
