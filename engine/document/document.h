@@ -17,8 +17,10 @@
 // Results are in document order without duplicates.
 //
 // Safety. Parsing never touches the network, never loads a DTD or an external
-// entity, and does not substitute entities; the parser's own limits refuse
-// entity-expansion bombs.
+// entity; the parser's own limits refuse entity-expansion bombs. References to
+// internal entities are replaced by their text right after parsing, within a
+// size limit for the whole document (exceeding it is a parse problem), so no
+// later query can expand them; external entities read as nothing.
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,5 @@
 // Parsing texts and fragments with the engine's safe parser options.
+#include <libxml/entities.h>
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 #include <libxml/xmlerror.h>
@@ -54,6 +55,133 @@ class ErrorRoute {
   void* previous_data_;
 };
 
+// Internal entities are expanded into plain text right after parsing, within
+// a budget for the whole document, so that no later reading (text_content,
+// XPath string values, attribute values) can expand them again: a few
+// kilobytes of declarations cannot grow into gigabytes on a query. External
+// entities are never read and expand to nothing.
+constexpr std::size_t kEntityExpansionBudget = 16U * 1024U * 1024U;
+constexpr int kEntityNestingLimit = 16;
+
+struct EntityExpansion {
+  std::size_t budget = kEntityExpansionBudget;
+  bool exhausted = false;
+
+  void append(std::string& out, std::string_view text) {
+    if (text.size() > budget) {
+      budget = 0;
+      exhausted = true;
+      return;
+    }
+    budget -= text.size();
+    out.append(text);
+  }
+
+  void expand_list(xmlNodePtr first, std::string& out, int depth) {
+    for (xmlNodePtr cur = first; cur != nullptr && !exhausted; cur = cur->next) {
+      switch (cur->type) {
+        case XML_TEXT_NODE:
+        case XML_CDATA_SECTION_NODE:
+          append(out, view(cur->content));
+          break;
+        case XML_ELEMENT_NODE:
+          expand_list(cur->children, out, depth);
+          break;
+        case XML_ENTITY_REF_NODE:
+          expand_reference(cur, out, depth + 1);
+          break;
+        default:
+          break;
+      }
+    }
+  }
+
+  void expand_reference(xmlNodePtr reference, std::string& out, int depth) {
+    if (depth > kEntityNestingLimit) {
+      exhausted = true;
+      return;
+    }
+    xmlNodePtr declaration = reference->children;
+    if (declaration == nullptr || declaration->type != XML_ENTITY_DECL) {
+      return;
+    }
+    auto* entity = reinterpret_cast<xmlEntityPtr>(declaration);
+    if (entity->etype != XML_INTERNAL_GENERAL_ENTITY) {
+      return;
+    }
+    if (entity->children != nullptr) {
+      expand_list(entity->children, out, depth);
+    } else {
+      append(out, view(entity->content));
+    }
+  }
+};
+
+void collect_references(xmlNodePtr first, std::vector<xmlNodePtr>& references) {
+  for (xmlNodePtr cur = first; cur != nullptr; cur = cur->next) {
+    if (cur->type == XML_ENTITY_REF_NODE) {
+      references.push_back(cur);
+    }
+  }
+}
+
+void flatten_entity_references(xmlDocPtr doc, std::vector<ParseProblem>* problems) {
+  std::vector<xmlNodePtr> references;
+  // Elements in document order, with their attributes' values.
+  for (xmlNodePtr cur = doc->children; cur != nullptr;) {
+    if (cur->type == XML_ENTITY_REF_NODE) {
+      references.push_back(cur);
+    } else if (cur->type == XML_ELEMENT_NODE) {
+      for (xmlAttrPtr property = cur->properties; property != nullptr; property = property->next) {
+        collect_references(property->children, references);
+      }
+      if (cur->children != nullptr) {
+        cur = cur->children;
+        continue;
+      }
+    }
+    while (cur != nullptr && cur->next == nullptr) {
+      cur = cur->parent == reinterpret_cast<xmlNodePtr>(doc) ? nullptr : cur->parent;
+    }
+    if (cur != nullptr) {
+      cur = cur->next;
+    }
+  }
+  EntityExpansion expansion;
+  bool reported = false;
+  for (xmlNodePtr reference : references) {
+    std::string text;
+    expansion.expand_reference(reference, text, 1);
+    if (expansion.exhausted && !reported && problems != nullptr) {
+      problems->push_back(ParseProblem{static_cast<int>(xmlGetLineNo(reference)),
+                                       "entity expansion exceeds the limit"});
+      reported = true;
+    }
+    xmlNodePtr replacement = xmlNewDocTextLen(doc, reinterpret_cast<const xmlChar*>(text.data()),
+                                              static_cast<int>(text.size()));
+    if (replacement == nullptr) {
+      continue;
+    }
+    replacement->parent = reference->parent;
+    replacement->prev = reference->prev;
+    replacement->next = reference->next;
+    if (reference->prev != nullptr) {
+      reference->prev->next = replacement;
+    } else if (reference->parent != nullptr) {
+      reference->parent->children = replacement;
+    }
+    if (reference->next != nullptr) {
+      reference->next->prev = replacement;
+    } else if (reference->parent != nullptr) {
+      reference->parent->last = replacement;
+    }
+    reference->parent = nullptr;
+    reference->prev = nullptr;
+    reference->next = nullptr;
+    xmlFreeNode(reference);
+  }
+}
+
 }  // namespace
 
 void ensure_libxml_ready() {
@@ -81,7 +209,9 @@ xmlDocPtr parse_raw(std::string_view text, std::vector<ParseProblem>* problems) 
       xmlFreeParserCtxt(context);
     }
   }
-  if (doc == nullptr) {
+  if (doc != nullptr) {
+    flatten_entity_references(doc, problems);
+  } else {
     doc = xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0"));
     if (problems != nullptr && problems->empty()) {
       problems->push_back(ParseProblem{0, "no document could be parsed"});

@@ -296,5 +296,29 @@ TEST(SafetyTest, EntityBombsAreNotExpanded) {
   EXPECT_EQ(found, 0U);
 }
 
+TEST(SafetyTest, RepeatedLargeEntityIsExpandedWithinALimit) {
+  // One 10 kB entity referenced 100000 times would be a gigabyte of text for
+  // any query that reads string values.
+  std::string text = "<!DOCTYPE x [<!ENTITY big \"" + std::string(10000, 'b') +
+                     "\"><!ENTITY co \"Company\">]>\n<x><name a=\"&co;\">&co; Ltd</name><y>";
+  for (int i = 0; i < 100000; ++i) {
+    text += "&big;";
+  }
+  text += "</y></x>";
+  const auto start = std::chrono::steady_clock::now();
+  ParsedDocument parsed = Document::parse(text);
+  const std::size_t matches = parsed.document.all_matches("//y[. = 'b'] | //*[@a = 'b']").size();
+  const std::size_t size = parsed.document.node().text_content().size();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+  EXPECT_EQ(matches, 0U);
+  EXPECT_LT(size, 64U * 1024U * 1024U);
+  EXPECT_FALSE(parsed.problems.empty());
+  // Small internal entities read as their text.
+  Node name = *parsed.document.select_first("name");
+  EXPECT_EQ(name.text_content(), "Company Ltd");
+  EXPECT_EQ(name.attribute("a"), "Company");
+  EXPECT_EQ(name.serialize(), "<name a=\"Company\">Company Ltd</name>");
+}
+
 }  // namespace
 }  // namespace pairloom::document
