@@ -178,7 +178,16 @@ TEST(ToTimecode, DropFrameNeverWritesDroppedLabels) {
   }
 }
 
-// to_frames(to_timecode(n)) == n over the frame counts of a day.
+// to_frames(to_timecode(n)) == n over the frame counts of a day. Every frame
+// takes a few seconds in a normal build but minutes under the sanitizers, so
+// there the property is checked at every minute boundary +-3 frames and over
+// the first and last hour.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_UNDEFINED__)
+constexpr bool every_frame = false;
+#else
+constexpr bool every_frame = true;
+#endif
+
 struct RoundTripRate {
   double timebase;
   DisplayFormat format;
@@ -186,17 +195,46 @@ struct RoundTripRate {
 
 class RoundTrip : public ::testing::TestWithParam<RoundTripRate> {};
 
-TEST_P(RoundTrip, EveryFrameOfADay) {
+TEST_P(RoundTrip, FrameCountsOfADay) {
   const RoundTripRate rate = GetParam();
   const std::int64_t r = static_cast<std::int64_t>(rate.timebase);
   const std::int64_t dropped = rate.format == DF ? r / 15 : 0;
-  const std::int64_t day = 24 * 6 * (r * 600 - 9 * dropped);
-  for (std::int64_t n = 0; n < day; ++n) {
+  const std::int64_t ten_minutes = r * 600 - 9 * dropped;
+  const std::int64_t hour = 6 * ten_minutes;
+  const std::int64_t day = 24 * hour;
+  auto check = [&](std::int64_t n) {
     const std::string text = to_timecode(n, rate.timebase, rate.format);
     const std::optional<std::int64_t> back = to_frames(text, rate.timebase, rate.format);
     ASSERT_EQ(back, n) << text;
+  };
+  if (every_frame) {
+    for (std::int64_t n = 0; n < day; ++n) {
+      ASSERT_NO_FATAL_FAILURE(check(n));
+    }
+  } else {
+    for (std::int64_t n = 0; n < hour; ++n) {
+      ASSERT_NO_FATAL_FAILURE(check(n));
+      ASSERT_NO_FATAL_FAILURE(check(day - hour + n));
+    }
+    for (std::int64_t minute = 0; minute < 24 * 60; ++minute) {
+      // The first frame of each minute: minutes after the first of a
+      // ten-minute block are D frames shorter.
+      const std::int64_t in_block = minute % 10;
+      const std::int64_t start = minute / 10 * ten_minutes +
+                                 (in_block == 0 ? 0 : r * 60 + (in_block - 1) * (r * 60 - dropped));
+      for (std::int64_t n = start - 3; n <= start + 3; ++n) {
+        if (n >= 0 && n < day) {
+          ASSERT_NO_FATAL_FAILURE(check(n));
+        }
+      }
+      const std::string label = to_timecode(start, rate.timebase, rate.format);
+      ASSERT_EQ(label.substr(6, 2), "00") << label;
+      ASSERT_EQ(std::stoll(label.substr(9)), in_block == 0 ? 0 : dropped) << label;
+    }
   }
-  EXPECT_EQ(to_timecode(day - 1, rate.timebase, rate.format).substr(0, 8), "23:59:59");
+  EXPECT_EQ(to_timecode(day - 1, rate.timebase, rate.format).substr(0, 9),
+            "23:59:59" + std::string(rate.format == NDF ? ":" : ";"));
+  EXPECT_EQ(to_timecode(day, rate.timebase, rate.format).substr(0, 8), "24:00:00");
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, RoundTrip,
