@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -115,6 +116,13 @@ class SyncEngine {
   // Saving (document/): writes `text` to `path` through a temporary file.
   [[nodiscard]] std::optional<Error> save_xml_file(const std::string& path,
                                                    const std::string& text);
+
+  // Timecode (timecode/), with the display format as the document writes it
+  // ("DF", "NDF"; any other text counts as neither). They keep no state.
+  [[nodiscard]] std::optional<std::int64_t> to_frames(std::string_view text, double timebase,
+                                                      std::string_view display_format) const;
+  [[nodiscard]] std::string to_timecode(std::int64_t frames, double timebase,
+                                        std::string_view display_format) const;
 
   // Catalogue (catalogue/).
   void parse_bins_xml(const std::string& path);
