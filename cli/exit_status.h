@@ -1,0 +1,19 @@
+#pragma once
+// Exit statuses of tandrel, the same for every command.
+
+namespace tandrel {
+
+enum class ExitStatus : int {
+  done = 0,                    // the command did its work
+  file_error = 1,              // a file could not be read or written
+  wrong_usage = 2,             // unknown option, missing or extra argument, bad value
+  refused = 3,                 // the input cannot be synced (e.g. no clip carries the timecode)
+  uncollapsed_multiclips = 4,  // the sequence holds multiclips that are not collapsed
+  internal_error = 70,         // an unexpected failure inside tandrel (a bug to report)
+};
+
+[[nodiscard]] constexpr int exit_code(ExitStatus status) {
+  return static_cast<int>(status);
+}
+
+}  // namespace tandrel
