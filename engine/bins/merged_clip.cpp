@@ -1,0 +1,370 @@
+#include "engine/bins/merged_clip.h"
+
+#include <optional>
+#include <string_view>
+#include <utility>
+
+#include "engine/bins/file_names.h"
+#include "engine/sync_engine.h"
+#include "engine/trace/trace.h"
+
+namespace pairloom::bins {
+namespace {
+
+using document::Node;
+using document::NodeList;
+
+// Character data for markup: the value stays text.
+std::string escaped(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char ch : text) {
+    switch (ch) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '\r':
+        out += "&#13;";
+        break;
+      default:
+        out += ch;
+    }
+  }
+  return out;
+}
+
+std::string element(std::string_view name, std::string_view value) {
+  std::string out = "<";
+  out += name;
+  out += '>';
+  out += escaped(value);
+  out += "</";
+  out += name;
+  out += '>';
+  return out;
+}
+
+void set(const std::optional<Node>& node, std::string_view value) {
+  if (node)
+    node->set_text_content(value);
+}
+
+void set(const std::optional<Node>& node, std::int64_t value) {
+  set(node, std::to_string(value));
+}
+
+void set_all(const NodeList& nodes, std::string_view value) {
+  for (const Node& node : nodes)
+    node.set_text_content(value);
+}
+
+// White space off both ends, as the log notes are taken.
+std::string_view trimmed(std::string_view text) {
+  constexpr std::string_view space = std::string_view(" \t\n\v\f\r\0", 7);
+  const auto first = text.find_first_not_of(space);
+  if (first == std::string_view::npos)
+    return {};
+  const auto last = text.find_last_not_of(space);
+  return text.substr(first, last - first + 1);
+}
+
+// A track's clip item: its first "clipitem" child.
+std::optional<Node> clip_item_of(const Node& track) {
+  return track.child_element("clipitem");
+}
+
+// Inserts empty elements directly after the item's "name" when it has no
+// "in" (left out when it has no "name" either).
+void insert_missing_marks(const Node& item, std::string_view empty_marks) {
+  if (item.child_element("in"))
+    return;
+  if (const auto name = item.child_element("name")) {
+    name->insert_after(empty_marks);
+    trace::line("Inserted missing in and out marks");
+  }
+}
+
+// The first clip item of the working track copies that has `path`.
+std::optional<Node> first_in_tracks(const NodeList& tracks, std::string_view path) {
+  const std::string query = "clipitem/" + std::string(path);
+  for (const Node& track : tracks) {
+    if (auto found = track.first_match(query))
+      return found;
+  }
+  return std::nullopt;
+}
+
+// The sound clip's log notes and comments replace the clip's.
+void transfer_log_notes(const Node& clip, const catalogue::ClipRecord& sound,
+                        const NodeList& tracks) {
+  if (const auto description = clip.first_match("logginginfo/description")) {
+    description->set_text_content(sound.description);
+  } else if (first_in_tracks(tracks, "logginginfo/description")) {
+    if (const auto scene = clip.first_match("logginginfo/scene")) {
+      scene->insert_before(element("description", sound.description));
+    }
+  }
+  set(clip.first_match("logginginfo/scene"), sound.scene);
+  set(clip.first_match("logginginfo/shottake"), sound.shottake);
+  set(clip.first_match("logginginfo/lognote"), sound.lognote);
+  if (const auto good = first_in_tracks(tracks, "logginginfo/good")) {
+    set(clip.first_match("logginginfo/good"), good->text_content());
+  }
+  for (const std::string_view comment :
+       {"mastercomment1", "mastercomment2", "mastercomment3", "mastercomment4"}) {
+    const std::string path = "comments/" + std::string(comment);
+    if (const auto source = first_in_tracks(tracks, path)) {
+      set(clip.first_match(path), trimmed(source->text_content()));
+    }
+  }
+  for (const std::string_view comment : {"clipcommenta", "clipcommentb"}) {
+    const std::string path = "comments/" + std::string(comment);
+    const auto source = first_in_tracks(tracks, path);
+    if (!source)
+      continue;
+    const std::string text(trimmed(source->text_content()));
+    if (const auto own = clip.first_match(path)) {
+      own->set_text_content(text);
+    } else if (const auto anchor = clip.first_match("comments/mastercomment4")) {
+      anchor->insert_after(element(comment, text));
+    }
+  }
+}
+
+std::vector<std::string> ids_of(const NodeList& items) {
+  std::vector<std::string> ids;
+  ids.reserve(items.size());
+  for (const Node& item : items) {
+    // A clip item without id cannot be linked to.
+    if (auto id = item.attribute("id"))
+      ids.push_back(std::move(*id));
+  }
+  return ids;
+}
+
+}  // namespace
+
+void mark_bins_synced(const Node& clip, std::size_t number_of_enclosing_bins) {
+  set(clip.child_element("updatebehavior"), "add");
+  const auto grandparent = [](const Node& node) -> std::optional<Node> {
+    const auto parent = node.parent();
+    return parent ? parent->parent() : std::nullopt;
+  };
+  std::optional<Node> bin = grandparent(clip);
+  for (std::size_t level = 0; level < number_of_enclosing_bins && bin; ++level) {
+    const auto behaviour = bin->child_element("updatebehavior");
+    if (behaviour && behaviour->text_content() != "add") {
+      behaviour->set_text_content("add");
+      if (const auto name = bin->child_element("name")) {
+        name->set_text_content(name->text_content() + " Synced");
+      }
+    }
+    bin = grandparent(*bin);
+  }
+}
+
+std::string merged_clip_name(const catalogue::ClipRecord& picture,
+                             const catalogue::ClipRecord& sound, const MergedClipOptions& options) {
+  std::string name =
+      name_without_extension(options.use_video_clip_name ? picture.name : sound.name);
+  if (options.add_synced_to_clip_name)
+    name += " Synced";
+  return name;
+}
+
+std::string link_set_markup(const std::vector<std::string>& picture_ids,
+                            const std::vector<std::string>& sound_ids,
+                            const std::vector<std::string>& group_indexes) {
+  std::string markup = "\n";
+  for (const std::string& id : picture_ids) {
+    markup += "<link>\n<linkclipref>" + escaped(id) + "5</linkclipref>\n</link>\n";
+  }
+  const std::size_t n = sound_ids.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    markup += "<link>\n<linkclipref>" + escaped(sound_ids[i]) + "5</linkclipref>\n";
+    // The group index of the item's link to itself, when the list reaches it.
+    const std::size_t own = i * n + i;
+    if (!group_indexes.empty() && own < group_indexes.size()) {
+      markup += element("groupindex", group_indexes[own]) + "\n";
+    }
+    markup += "</link>\n";
+  }
+  return markup;
+}
+
+void build_merged_clip(const Node& clip, catalogue::ClipRecord& picture,
+                       catalogue::ClipRecord& sound, const SyncTiming& t,
+                       std::int64_t camera_sound_count, const MergedClipOptions& options) {
+  const std::string merged_id = picture.clip_id + "5";
+
+  // 1-2. Bins, mono layouts, no source channels.
+  mark_bins_synced(clip, picture.enclosing_bins.size());
+  set_all(clip.select_all("media/audio/layout"), "mono");
+  clip.select_all("media/audio/audiochannel/sourcechannel").remove();
+
+  // 3. The working copies of the sound's tracks; all edits go to them.
+  std::vector<Node> copies;
+  copies.reserve(sound.track_nodes.size());
+  for (const Node& track : sound.track_nodes)
+    copies.push_back(track.deep_copy());
+  const NodeList tracks(std::move(copies));
+  sound.track_nodes_copy = tracks;
+
+  // 4-5. Old links go; the link set joins every clip item of the result.
+  clip.select_all("link").remove();
+  std::vector<std::string> group_indexes;
+  std::vector<std::string> sound_ids;
+  for (const Node& track : tracks) {
+    for (const Node& index : track.select_all("link/groupindex")) {
+      group_indexes.push_back(index.text_content());
+    }
+  }
+  for (const Node& track : tracks) {
+    for (std::string& id : ids_of(track.all_matches("clipitem")))
+      sound_ids.push_back(std::move(id));
+  }
+  for (const Node& track : tracks)
+    track.select_all("link").remove();
+  const std::string link_set =
+      link_set_markup(ids_of(clip.select_all("clipitem")), sound_ids, group_indexes);
+
+  // 6. The sound clip items: marks, offset, master clip, layout, links.
+  for (const Node& track : tracks) {
+    const auto item = clip_item_of(track);
+    if (!item)
+      continue;
+    insert_missing_marks(*item, "<in/><out/><start/><end/>");
+    set(item->child_element("in"), t.item_in);
+    set(item->child_element("out"), t.item_out);
+    set(item->child_element("start"), t.audio_start);
+    set(item->child_element("end"), t.audio_end);
+    const auto end = item->child_element("end");
+    if (const auto offset = item->child_element("syncoffset")) {
+      offset->set_text_content(std::to_string(t.syncoffset));
+    } else if (end) {
+      end->insert_after(element("syncoffset", std::to_string(t.syncoffset)));
+    }
+    if (const auto master = item->child_element("masterclipid")) {
+      master->set_text_content(merged_id);
+    } else if (end) {
+      end->insert_after(element("masterclipid", merged_id));
+    }
+    if (tracks.size() == 1) {
+      if (const auto layout = item->first_match("file/media/audio/layout")) {
+        layout->set_text_content("mono");
+      } else if (const auto audio = item->first_match("file/media/audio")) {
+        audio->append_child(element("layout", "mono"));
+      }
+    }
+    if (const auto source_track = item->child_element("sourcetrack")) {
+      source_track->insert_after(link_set);
+    }
+  }
+
+  // 7-10. The clip's id, name, length and marks.
+  clip.set_attribute("id", merged_id);
+  picture.synced_clip_id = merged_id;
+  const std::string name = merged_clip_name(picture, sound, options);
+  set(clip.child_element("name"), name);
+  picture.new_name = name;
+  set(clip.child_element("duration"), t.clip_duration);
+  insert_missing_marks(clip, "<in/><out/>");
+  set(clip.child_element("in"), t.clip_in);
+  set(clip.child_element("out"), t.clip_out);
+
+  // 11. Log notes.
+  if (options.lognotes_from_sound)
+    transfer_log_notes(clip, sound, tracks);
+
+  // 12. The picture clip item.
+  if (const auto item = clip.first_match("media/video/track/clipitem")) {
+    if (!item->child_element("start")) {
+      if (const auto item_name = item->child_element("name")) {
+        item_name->insert_after("<start/><end/>");
+      }
+    }
+    set(item->child_element("start"), t.video_start);
+    set(item->child_element("end"), t.video_end);
+    if (const auto source_track = item->child_element("sourcetrack")) {
+      source_track->insert_after(link_set);
+    } else if (const auto file = item->child_element("file")) {
+      file->insert_after(link_set);
+    }
+  }
+
+  // 13. The sound section.
+  const NodeList camera_tracks = clip.all_matches("media/audio/track");
+  if (camera_sound_count != 0 && !camera_tracks.empty()) {
+    set(clip.first_match("media/audio/in"), t.audio_in);
+    set(clip.first_match("media/audio/out"), t.audio_out);
+    for (const Node& track : camera_tracks) {
+      if (const auto item = clip_item_of(track)) {
+        insert_missing_marks(*item, "<in/><out/><start/><end/>");
+      }
+    }
+    // The camera sound stays in step with the picture.
+    set_all(clip.select_all("media/audio/track/clipitem/in"), std::to_string(t.clip_in));
+    set_all(clip.select_all("media/audio/track/clipitem/out"), std::to_string(t.clip_out));
+    set_all(clip.select_all("media/audio/track/clipitem/start"), std::to_string(t.video_start));
+    set_all(clip.select_all("media/audio/track/clipitem/end"), std::to_string(t.video_end));
+    for (const Node& track : camera_tracks) {
+      if (const auto item = clip_item_of(track))
+        item->append_child(link_set);
+    }
+    // The working tracks are discarded after this: they enter the clip
+    // themselves, which is the same as entering as copies.
+    camera_tracks.last()->insert_after(tracks);
+  } else if (const auto video = clip.first_match("media/video")) {
+    video->insert_after("<audio><in>" + std::to_string(t.audio_in) + "</in><out>" +
+                        std::to_string(t.audio_out) + "</out></audio>");
+    // The new section is the "audio" sibling that now directly follows "video".
+    if (const auto media = video->parent()) {
+      for (const Node& audio : media->all_matches("audio")) {
+        if (audio.previous_sibling() == std::optional<Node>(*video)) {
+          if (const auto out = audio.child_element("out"))
+            out->insert_after(tracks);
+          break;
+        }
+      }
+    }
+  }
+
+  // 14. Roll name, master clip ids and the clip item ids of the result.
+  picture.sound_rollname = sound.source_reelname;
+  sound.track_nodes_copy.reset();
+  set_all(clip.select_all("masterclipid"), merged_id);
+  for (const Node& item : clip.select_all("clipitem")) {
+    if (const auto id = item.attribute("id"))
+      item.set_attribute("id", *id + "5");
+  }
+  picture.merged_clip = clip;
+}
+
+}  // namespace pairloom::bins
+
+namespace pairloom {
+
+void SyncEngine::mark_bins_synced(document::Node c, std::size_t number_of_enclosing_bins) {
+  bins::mark_bins_synced(c, number_of_enclosing_bins);
+}
+
+void SyncEngine::build_merged_clip(document::Node c, catalogue::ClipRecord& v,
+                                   catalogue::ClipRecord& a, const bins::SyncTiming& t,
+                                   std::int64_t camera_sound_count) {
+  const bins::MergedClipOptions options{use_video_clip_name, add_synced_to_clip_name,
+                                        lognotes_choice == "audio"};
+  bins::build_merged_clip(c, v, a, t, camera_sound_count, options);
+  if (trace::enabled()) {
+    trace::line("Merged clip \"" + v.new_name.value_or("") + "\" (" +
+                v.synced_clip_id.value_or("") + "), sound roll \"" + v.sound_rollname.value_or("") +
+                "\"");
+  }
+}
+
+}  // namespace pairloom
