@@ -238,7 +238,10 @@ class Writer {
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
     text_.append(buffer, result.ptr);
   }
-  void indent(int depth) { text_.append(static_cast<std::size_t>(depth), '\t'); }
+  void indent(int depth) {
+    static constexpr std::string_view tabs = "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
+    text_.append(tabs.substr(0, std::min(tabs.size(), static_cast<std::size_t>(depth))));
+  }
   void eol() { text_.append(eol_); }
 
   // One line of markup.

@@ -47,8 +47,9 @@ struct ProjectOptions {
   std::optional<bool> crlf;             // default: fcp7 yes, premiere no
 };
 
-// The largest number of clips (pictures plus sounds) one project may hold.
-inline constexpr std::int64_t max_project_clips = 1'000'000;
+// The largest number of clips (pictures plus sounds) one project may hold:
+// about a gigabyte of text.
+inline constexpr std::int64_t max_project_clips = 200'000;
 
 // A sentence saying what is wrong with the options, or none when they are
 // usable.
