@@ -105,6 +105,7 @@ constexpr Operation operations[] = {
     {"to_timecode", 3, run_to_timecode},
     {"save_xml_file", 2, run_save_xml_file},
     {"make_tandrel_multiclips", 0, [](OperationCall& c) { c.engine.make_tandrel_multiclips(); }},
+    {"tandrel_bins", 0, [](OperationCall& c) { c.engine.tandrel_bins(); }},
     // Registered by the layers that build them:
     // {"parse_bins_xml", 1, ...}, {"check_for_timecode", 1, ...},
     // {"parse_sequence_xml", 1, ...}, {"tandrel_bins", 0, ...},

@@ -1,0 +1,28 @@
+#pragma once
+// The report of a bin sync run: a summary line and the lines themselves for
+// each list of the run that is not empty.
+
+#include <string>
+#include <vector>
+
+#include "engine/sync_report.h"
+
+namespace pairloom::bins {
+
+// The lists one run collects, in the order the report shows them.
+struct BinSyncLists {
+  std::vector<std::string> no_timecode;  // clips whose file or clip lacks the timecode
+  std::vector<std::string> found;        // merged clips
+  std::vector<std::string> multiclips;   // multiclips made
+  std::vector<std::string> failures;     // clips that got no sound
+};
+
+// The report of the lists: for each non-empty list, in the order above, a
+// summary line in `message` ("N clips had no timecode", "Found audio for N
+// clips", "Created N multiclips", "Could not find audio for N clips", each
+// with a line feed) and the list's lines joined by line feeds and followed by
+// an empty line in `text`. `fails` counts the no-timecode and failure lines.
+// `message` and `text` are empty when every list is; `ale` is `clip_log`.
+[[nodiscard]] SyncReport compose_bin_sync_report(const BinSyncLists& lists, std::string clip_log);
+
+}  // namespace pairloom::bins
