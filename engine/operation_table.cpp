@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "engine/catalogue/sequence_parsing.h"
 #include "engine/sync_engine.h"
 #include "engine/timecode/timecode.h"
 
@@ -105,6 +106,19 @@ constexpr Operation operations[] = {
     {"to_timecode", 3, run_to_timecode},
     {"save_xml_file", 2, run_save_xml_file},
     {"make_tandrel_multiclips", 0, [](OperationCall& c) { c.engine.make_tandrel_multiclips(); }},
+    {"parse_bins_xml", 1,
+     [](OperationCall& c) {
+       c.engine.parse_bins_xml(c.arguments[0]);
+       c.error = c.engine.load_error;
+     }},
+    {"check_for_timecode", 1,
+     [](OperationCall& c) {
+       c.result = c.engine.check_for_timecode(c.arguments[0]) ? "true" : "false";
+     }},
+    {"parse_sequence_xml", 1,
+     [](OperationCall& c) {
+       c.error = catalogue::parse_sequence_with_id(c.engine, c.arguments[0]);
+     }},
     {"tandrel_bins", 0, [](OperationCall& c) { c.engine.tandrel_bins(); }},
     // Registered by the layers that build them:
     // {"parse_bins_xml", 1, ...}, {"check_for_timecode", 1, ...},

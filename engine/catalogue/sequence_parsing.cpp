@@ -64,6 +64,18 @@ std::optional<SequenceAudioRecord> make_sequence_audio_record(const document::No
   return record;
 }
 
+std::optional<Error> parse_sequence_with_id(SyncEngine& engine, std::string_view id) {
+  if (!engine.xml) {
+    return Error{ErrorKind::invalid_argument, "no document is loaded"};
+  }
+  const auto sequence = document::find_element_with_id(engine.xml->node(), "sequence", id);
+  if (!sequence) {
+    return Error{ErrorKind::invalid_argument, "no sequence has the id \"" + std::string(id) + "\""};
+  }
+  engine.parse_sequence_xml(*sequence);
+  return std::nullopt;
+}
+
 }  // namespace pairloom::catalogue
 
 namespace pairloom {

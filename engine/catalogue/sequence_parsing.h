@@ -9,6 +9,11 @@
 
 #include "engine/catalogue/sequence_record.h"
 #include "engine/document/document.h"
+#include "engine/error.h"
+
+namespace pairloom {
+class SyncEngine;
+}
 
 namespace pairloom::catalogue {
 
@@ -24,5 +29,10 @@ namespace pairloom::catalogue {
 // `rate/ntsc` or `rate/timebase` (a console trace line says which).
 [[nodiscard]] std::optional<SequenceAudioRecord> make_sequence_audio_record(
     const document::Node& clipitem, const document::Node& file);
+
+// parse_sequence_xml for a host that names the sequence by its `id`
+// attribute: the first `sequence` element of the loaded document with that id.
+// An error when no document is loaded or no sequence has the id.
+[[nodiscard]] std::optional<Error> parse_sequence_with_id(SyncEngine& engine, std::string_view id);
 
 }  // namespace pairloom::catalogue
