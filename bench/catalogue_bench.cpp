@@ -100,6 +100,19 @@ BENCHMARK(BM_ParseBinsXml)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 
+// Loading alone, for comparison: the part of parse_bins_xml that is libxml2
+// parsing the text.
+void BM_LoadOnly(benchmark::State& state) {
+  pairloom::trace::set_sink({});
+  const auto path = write_project(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    pairloom::SyncEngine engine;
+    benchmark::DoNotOptimize(engine.parse_xml_file(path.string()).loaded.has_value());
+  }
+  std::filesystem::remove(path);
+}
+BENCHMARK(BM_LoadOnly)->Arg(20000)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -81,7 +81,9 @@ std::optional<FileRecord> make_file_record(const document::Node& file) {
   }
   record.duration = leading_integer(duration->text_content());
   record.xml = file;
-  trace::line("file " + record.id + " \"" + record.name + "\"");
+  if (trace::enabled()) {
+    trace::line("file " + record.id + " \"" + record.name + "\"");
+  }
 
   for (const document::Node& timecode : children) {
     if (!timecode.is_element_named("timecode")) {
@@ -126,8 +128,10 @@ std::optional<FileRecord> make_file_record(const document::Node& file) {
     }
     *timebase = values.timebase;
     *frame = values.timebase ? values.frame : std::nullopt;
-    trace::line("  " + kind + " timecode frame " +
-                (frame->has_value() ? std::to_string(**frame) : std::string("none")));
+    if (trace::enabled()) {
+      trace::line("  " + kind + " timecode frame " +
+                  (frame->has_value() ? std::to_string(**frame) : std::string("none")));
+    }
   }
   return record;
 }
