@@ -20,7 +20,9 @@ build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 run: build
-	$(BUILD_DIR)/cli/tandrel info $(EXAMPLE)
+	mkdir -p $(OUT_DIR)
+	$(BUILD_DIR)/cli/tandrel bins $(EXAMPLE) -o $(OUT_DIR)/dailies_synced.xml \
+	  --ale $(OUT_DIR)/dailies.ale --report $(OUT_DIR)/dailies_report.txt
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
