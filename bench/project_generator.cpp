@@ -479,6 +479,11 @@ class ProjectWriter {
       out_.line(depth + 5, "</sourcetrack>");
     }
     picture_links(depth + 5, ids, audio_tracks);
+    if (!premiere_) {
+      // Final Cut Pro 7 closes a picture clip item with its field dominance;
+      // multiclips are built next to it.
+      out_.element(depth + 5, "fielddominance", "none");
+    }
     item_tail(depth + 4);
     out_.line(depth + 3, "</track>");
     out_.line(depth + 2, "</video>");
