@@ -97,7 +97,9 @@ std::string settings_comment(const SyncEngine& engine) {
   for (std::size_t at = text.find("--"); at != std::string::npos; at = text.find("--", at)) {
     text.insert(at + 1, " ");
   }
-  return "\n<!--" + text + "-->";
+  std::string markup = "\n<!--";
+  markup.append(text).append("-->");
+  return markup;
 }
 
 // Finds each picture record's clip element in the working copy by node. The

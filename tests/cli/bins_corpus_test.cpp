@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "bench/project_generator.h"
+#include "engine/document/document.h"
+#include "engine/sync_engine.h"
 #include "tests/catalogue/catalogue_fixture.h"
 #include "tests/support/run_tandrel.h"
 
@@ -65,6 +67,39 @@ TEST_F(BinsOverProjects, EveryCorpusFile) {
     sync(file, "");
     sync(file, "--multiclips 4 --camera-audio drop --trim full --new-bins all");
     EXPECT_TRUE(file_text(file) == before) << file << " was changed";
+  }
+}
+
+// No corpus file has picture and sound clips side by side, so the timecode
+// check refuses them all. The run itself must still cope with what they hold
+// (picture clips with camera sound, nested bins, sequences, clips without
+// marks) when a host calls it anyway.
+TEST(BinSyncRunOnTheCorpus, RunsOnEveryFileEvenWhenRefused) {
+  for (const auto& entry : fs::directory_iterator(fs::path(TANDREL_TEST_DATA_DIR) / "corpus")) {
+    if (entry.path().extension() != ".xml") {
+      continue;
+    }
+    SyncEngine engine;
+    engine.gui_enabled = false;
+    engine.cocoa_dialog.clear();
+    engine.camera_audio_choice = "no";
+    engine.add_to_new_bins_pref = "all";
+    engine.make_multiclips = true;
+    engine.number_of_multiclip_angles = 4;
+    engine.parse_bins_xml(entry.path().string());
+    if (!engine.xml || engine.has_uncollapsed_multiclips_in_sequence) {
+      continue;
+    }
+    engine.tandrel_bins();
+    const std::string name = entry.path().filename().string();
+    ASSERT_TRUE(engine.report) << name;
+    ASSERT_TRUE(engine.new_xml) << name;
+    EXPECT_EQ(engine.report->fails,
+              static_cast<std::int64_t>(
+                  engine.no_file_tc_report.size() + engine.no_video_tc_report.size() +
+                  engine.no_audio_tc_report.size() + engine.bin_video_clips.size()))
+        << name;  // no sound to find
+    EXPECT_TRUE(document::Document::parse(*engine.new_xml).document.first_match("/xmeml")) << name;
   }
 }
 
