@@ -3,9 +3,11 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <system_error>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "engine/catalogue/sequence_parsing.h"
 #include "engine/sync_engine.h"
@@ -27,6 +29,27 @@ std::optional<double> number_from_text(std::string_view text) {
     return std::nullopt;
   }
   return value;
+}
+
+// Positions in the sound catalogue written as "0,3,4" (the list of records the
+// mono operations take); none when the text is not such a list.
+std::optional<std::vector<std::size_t>> positions_from_text(std::string_view text) {
+  std::vector<std::size_t> positions;
+  while (!text.empty()) {
+    const std::size_t comma = text.find(',');
+    const std::string_view piece = text.substr(0, comma);
+    std::size_t value = 0;
+    const auto [stop, ec] = std::from_chars(piece.data(), piece.data() + piece.size(), value);
+    if (ec != std::errc() || stop != piece.data() + piece.size() || piece.empty()) {
+      return std::nullopt;
+    }
+    positions.push_back(value);
+    if (comma == std::string_view::npos) {
+      break;
+    }
+    text.remove_prefix(comma + 1);
+  }
+  return positions;
 }
 
 std::optional<std::int64_t> integer_from_text(std::string_view text) {
@@ -120,11 +143,28 @@ constexpr Operation operations[] = {
        c.error = catalogue::parse_sequence_with_id(c.engine, c.arguments[0]);
      }},
     {"tandrel_bins", 0, [](OperationCall& c) { c.engine.tandrel_bins(); }},
-    // Registered by the layers that build them:
-    // {"parse_bins_xml", 1, ...}, {"check_for_timecode", 1, ...},
-    // {"parse_sequence_xml", 1, ...}, {"tandrel_bins", 0, ...},
-    // {"check_for_multiple_monos", 1, ...}, {"multiple_monos_to_polyphonic", 1, ...},
-    // {"make_tandrel_multiclips", 0, ...}.
+    {"check_for_multiple_monos", 1,
+     [](OperationCall& c) {
+       const auto positions = positions_from_text(c.arguments[0]);
+       if (!positions) {
+         c.error = invalid_argument("expected sound clip positions such as \"0,3\", got \"" +
+                                    c.arguments[0] + "\"");
+         return;
+       }
+       c.result = std::to_string(c.engine.check_for_multiple_monos(*positions));
+     }},
+    {"multiple_monos_to_polyphonic", 1,
+     [](OperationCall& c) {
+       const auto positions = positions_from_text(c.arguments[0]);
+       if (!positions) {
+         c.error = invalid_argument("expected sound clip positions such as \"0,3\", got \"" +
+                                    c.arguments[0] + "\"");
+         return;
+       }
+       if (const auto merged = c.engine.multiple_monos_to_polyphonic(*positions)) {
+         c.result = std::to_string(*merged);
+       }
+     }},
 };
 
 const std::unordered_map<std::string_view, const Operation*>& operations_by_name() {
