@@ -148,6 +148,20 @@ TEST_F(BinSyncRun, SettingsCommentIsTheLastChildOfXmeml) {
   EXPECT_NE(engine.new_xml->find("\n<!-- Video Source TC"), std::string::npos);
 }
 
+// A host may hand over any text; a comment cannot hold "--".
+TEST_F(BinSyncRun, SettingsCommentStaysOneComment) {
+  load(three_pictures());
+  engine.camera_audio_choice = "maybe -- or not-";
+  engine.tandrel_bins();
+  const Document out = output();
+  const document::NodeList children = out.root()->children();
+  const document::Node comment = children[children.size() - 1];
+  EXPECT_EQ(comment.kind(), document::NodeKind::comment);
+  EXPECT_EQ(comment.text_content(),
+            " Video Source TC, Audio Source TC, Trim common duration, Keep camera audio? maybe - - "
+            "or not-, Multiclip 2 angles ");
+}
+
 TEST_F(BinSyncRun, DroppedCameraSoundAndAllBinsMarked) {
   load(three_pictures());
   engine.camera_audio_choice = "no";
