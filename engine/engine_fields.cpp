@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/sync_engine.h"
+#include "engine/text_values.h"
 
 namespace pairloom {
 namespace {
@@ -29,16 +30,6 @@ std::optional<bool> boolean_from_text(std::string_view text) {
     return false;
   }
   return std::nullopt;
-}
-
-std::optional<std::int64_t> integer_from_text(std::string_view text) {
-  std::int64_t value = 0;
-  const char* end = text.data() + text.size();
-  const auto [stop, ec] = std::from_chars(text.data(), end, value);
-  if (ec != std::errc() || stop != end) {
-    return std::nullopt;
-  }
-  return value;
 }
 
 std::optional<TrimPreference> trim_from_text(std::string_view text) {

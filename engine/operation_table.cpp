@@ -11,6 +11,7 @@
 
 #include "engine/catalogue/sequence_parsing.h"
 #include "engine/sync_engine.h"
+#include "engine/text_values.h"
 #include "engine/timecode/timecode.h"
 
 namespace pairloom {
@@ -50,16 +51,6 @@ std::optional<std::vector<std::size_t>> positions_from_text(std::string_view tex
     text.remove_prefix(comma + 1);
   }
   return positions;
-}
-
-std::optional<std::int64_t> integer_from_text(std::string_view text) {
-  std::int64_t value = 0;
-  const char* end = text.data() + text.size();
-  const auto [stop, ec] = std::from_chars(text.data(), end, value);
-  if (ec != std::errc() || stop != end) {
-    return std::nullopt;
-  }
-  return value;
 }
 
 // The timebase argument of the timecode operations, which must count frames.

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/bins/file_names.h"
+#include "engine/document/markup_text.h"
 #include "engine/sync_engine.h"
 #include "engine/trace/trace.h"
 
@@ -14,36 +15,11 @@ namespace {
 using document::Node;
 using document::NodeList;
 
-// Character data for markup: the value stays text.
-std::string escaped(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (const char ch : text) {
-    switch (ch) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '\r':
-        out += "&#13;";
-        break;
-      default:
-        out += ch;
-    }
-  }
-  return out;
-}
-
 std::string element(std::string_view name, std::string_view value) {
   std::string out = "<";
   out += name;
   out += '>';
-  out += escaped(value);
+  out += document::escape_markup_text(value);
   out += "</";
   out += name;
   out += '>';
@@ -183,11 +159,13 @@ std::string link_set_markup(const std::vector<std::string>& picture_ids,
                             const std::vector<std::string>& group_indexes) {
   std::string markup = "\n";
   for (const std::string& id : picture_ids) {
-    markup += "<link>\n<linkclipref>" + escaped(id) + "5</linkclipref>\n</link>\n";
+    markup +=
+        "<link>\n<linkclipref>" + document::escape_markup_text(id) + "5</linkclipref>\n</link>\n";
   }
   const std::size_t n = sound_ids.size();
   for (std::size_t i = 0; i < n; ++i) {
-    markup += "<link>\n<linkclipref>" + escaped(sound_ids[i]) + "5</linkclipref>\n";
+    markup +=
+        "<link>\n<linkclipref>" + document::escape_markup_text(sound_ids[i]) + "5</linkclipref>\n";
     // The group index of the item's link to itself, when the list reaches it.
     const std::size_t own = i * n + i;
     if (!group_indexes.empty() && own < group_indexes.size()) {

@@ -4,31 +4,11 @@
 #include <utility>
 
 #include "engine/catalogue/child_path.h"
+#include "engine/document/markup_text.h"
 #include "engine/trace/trace.h"
 
 namespace pairloom::catalogue {
 namespace {
-
-std::string escape_markup(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (const char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
 
 std::optional<document::Node> grandparent_of(const document::Node& node) {
   if (auto parent = node.parent()) {
@@ -170,8 +150,8 @@ void ClipCataloguer::add_sound(const document::Node& clip, ClipRecord record) {
 }
 
 document::NodeList ClipCataloguer::made_link(const std::string& clipitem_id) const {
-  return document_.parse_fragment("<link><linkclipref>" + escape_markup(clipitem_id) +
-                                  "</linkclipref></link>");
+  return document_.parse_fragment(
+      "<link><linkclipref>" + document::escape_markup_text(clipitem_id) + "</linkclipref></link>");
 }
 
 }  // namespace pairloom::catalogue
