@@ -18,6 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/bins/sync_timing.h"
 #include "engine/catalogue/clip_record.h"
 #include "engine/catalogue/file_record.h"
 #include "engine/catalogue/leading_integer.h"
@@ -182,6 +183,21 @@ void SyncEngine::make_tandrel_multiclips() {
   if (!video_frame) {
     trace_line("multiclips: no picture timecode chosen, so no clip has a start");
   }
+  // The sound file's start counted in the member's picture frames, so that a
+  // media delay is a difference of two picture positions even when the sound
+  // timecode runs at another rate (30 fps sound beside 23.976 picture).
+  const auto sound_start_for = [&](const ClipRecord& record,
+                                   const FileRecord& sound) -> std::int64_t {
+    const std::optional<std::int64_t> picture_timebase =
+        video_timebase ? catalogue::timebase_of(record, *video_timebase) : std::nullopt;
+    if (sound.source_timebase && picture_timebase && *sound.source_timebase != *picture_timebase) {
+      if (const std::optional<std::int64_t> converted = bins::to_picture_frames(
+              *sound.source_frame, *sound.source_timebase, *picture_timebase)) {
+        return *converted;
+      }
+    }
+    return *sound.source_frame;
+  };
 
   std::vector<std::optional<multiclips::TimecodeRange>> ranges(bin_video_clips.size());
   for (std::size_t i = 0; i < bin_video_clips.size(); ++i) {
@@ -297,7 +313,7 @@ void SyncEngine::make_tandrel_multiclips() {
       // Every member has a start: v was asked for candidates by its start, and
       // only records with a start are candidates.
       media_delays.push_back(
-          clamped_difference(start_of(record).value_or(0), *sound->source_frame));
+          clamped_difference(start_of(record).value_or(0), sound_start_for(record, *sound)));
     }
 
     // The multiclip clip.
