@@ -18,6 +18,7 @@
 #include <system_error>
 #include <vector>
 
+#include "cli/catalogue_outcome.h"
 #include "cli/command.h"
 #include "cli/progress_bar.h"
 #include "engine/sync_engine.h"
@@ -161,23 +162,11 @@ ExitStatus run_bins(const BinsOptions& options, const CommandContext& context) {
   if (bar) {
     bar->finish();
   }
-  if (engine.load_error || !engine.xml) {
-    CommandContext::error(engine.load_error ? engine.load_error->message
-                                            : "cannot read " + options.input);
-    return ExitStatus::file_error;
+  if (const auto stop = stop_after_loading(engine, options.input)) {
+    return *stop;
   }
-  if (engine.has_uncollapsed_multiclips_in_sequence) {
-    const std::string name = engine.sequences.empty() ? "" : engine.sequences.front().name;
-    CommandContext::error("The Sequence " + name + " has Multiclips");
-    std::cerr << "Make sure the Multiclips have been collapsed before continuing.\n"
-              << "Collapse the multiclips of the sequence in the editor, export the file "
-                 "again and run tandrel on the new file.\n";
-    return ExitStatus::uncollapsed_multiclips;
-  }
-  if (engine.refusal) {
-    CommandContext::error(engine.refusal->title);
-    std::cerr << engine.refusal->text << '\n';
-    return ExitStatus::refused;
+  if (const auto stop = stop_when_refused(engine)) {
+    return *stop;
   }
 
   engine.tandrel_bins();

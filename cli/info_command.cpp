@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/catalogue_outcome.h"
 #include "cli/command.h"
 #include "engine/catalogue/timecode_field.h"
 #include "engine/sync_engine.h"
@@ -93,26 +94,14 @@ ExitStatus run_info(const InfoOptions& options, const CommandContext& context) {
   engine.audio_timecode_preference = preference_texts().at(options.audio_tc);
   engine.parse_bins_xml(options.input);
 
-  if (engine.load_error || !engine.xml) {
-    CommandContext::error(engine.load_error ? engine.load_error->message
-                                            : "cannot read " + options.input);
-    return ExitStatus::file_error;
-  }
-  if (engine.has_uncollapsed_multiclips_in_sequence) {
-    const std::string name = engine.sequences.empty() ? "" : engine.sequences.front().name;
-    CommandContext::error("The Sequence " + name + " has Multiclips");
-    std::cerr << "Make sure the Multiclips have been collapsed before continuing.\n"
-              << "Collapse the multiclips of the sequence in the editor, export the file "
-                 "again and run tandrel on the new file.\n";
-    return ExitStatus::uncollapsed_multiclips;
+  if (const auto stop = stop_after_loading(engine, options.input)) {
+    return *stop;
   }
   if (!context.quiet) {
     print_summary(std::cout, engine, options);
   }
-  if (engine.refusal) {
-    CommandContext::error(engine.refusal->title);
-    std::cerr << engine.refusal->text << '\n';
-    return ExitStatus::refused;
+  if (const auto stop = stop_when_refused(engine)) {
+    return *stop;
   }
   return ExitStatus::done;
 }
