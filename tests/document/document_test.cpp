@@ -322,3 +322,53 @@ TEST(SafetyTest, RepeatedLargeEntityIsExpandedWithinALimit) {
 
 }  // namespace
 }  // namespace pairloom::document
+
+namespace pairloom::document {
+namespace {
+
+// Fragments the engine writes are built without a parse; whatever the route,
+// the nodes must be the ones the parser makes of the markup.
+TEST(ParseFragment, BuildsTheSameNodesAsTheParser) {
+  struct Case {
+    std::string markup;
+    std::string serialized;
+  };
+  const std::vector<Case> cases = {
+      {"<in/><out/>", "<in/><out/>"},
+      {"\n<link>\n<linkclipref>a 1 5</linkclipref>\n</link>\n",
+       "\n<link>\n<linkclipref>a 1 5</linkclipref>\n</link>\n"},
+      {"<multiclip id='Multiclip 1 '> <name>Multiclip 1</name> </multiclip> "
+       "<mediadelay>-3</mediadelay>",
+       "<multiclip id=\"Multiclip 1 \"> <name>Multiclip 1</name> </multiclip> "
+       "<mediadelay>-3</mediadelay>"},
+      {"<a b=\"it's\">x > y</a>", "<a b=\"it's\">x &gt; y</a>"},
+      {"plain text", "plain text"},
+      {"<name>Caf\xC3\xA9</name>", "<name>Caf\xC3\xA9</name>"},
+      // Beyond plain markup: the parser's route.
+      {"<name>A &amp; B</name>", "<name>A &amp; B</name>"},
+      {"<a><!-- note --></a>", "<a><!-- note --></a>"},
+      {"<a>1\r\n2</a>", "<a>1\n2</a>"},
+      {"<a b='x\ty'/>", "<a b=\"x y\"/>"},
+  };
+  for (const Case& c : cases) {
+    ParsedDocument parsed = Document::parse("<?xml version=\"1.0\"?>\n<root/>\n");
+    const NodeList nodes = parsed.document.parse_fragment(c.markup);
+    EXPECT_EQ(nodes.serialize(), c.serialized) << c.markup;
+    for (const Node& node : nodes) {
+      EXPECT_FALSE(node.parent()) << c.markup;
+    }
+    parsed.document.root()->append_child(nodes);
+    EXPECT_EQ(parsed.document.root()->inner_markup(), c.serialized) << c.markup;
+  }
+}
+
+TEST(ParseFragment, UnbalancedMarkupStillYieldsWhatTheParserRecovers) {
+  ParsedDocument parsed = Document::parse("<?xml version=\"1.0\"?>\n<root/>\n");
+  const NodeList nodes = parsed.document.parse_fragment("<a><b>text</a>");
+  ASSERT_FALSE(nodes.empty());
+  EXPECT_EQ(nodes[0].name(), "a");
+  EXPECT_EQ(nodes.text_content(), "text");
+}
+
+}  // namespace
+}  // namespace pairloom::document
