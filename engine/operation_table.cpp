@@ -110,6 +110,17 @@ void run_to_timecode(OperationCall& call) {
                                       timecode::display_format_from_text(call.arguments[2]));
 }
 
+// The first argument as positions in the sound catalogue ("0,3"); none, with
+// the call's error set, when it is not such a list.
+std::optional<std::vector<std::size_t>> sound_positions_argument(OperationCall& call) {
+  auto positions = positions_from_text(call.arguments[0]);
+  if (!positions) {
+    call.error = invalid_argument("expected sound clip positions such as \"0,3\", got \"" +
+                                  call.arguments[0] + "\"");
+  }
+  return positions;
+}
+
 // THE table of operations callable by name. To make an operation callable,
 // add one line here: its name, its number of arguments and a function that
 // reads the arguments from the call, runs the operation and sets `result` or
@@ -136,20 +147,16 @@ constexpr Operation operations[] = {
     {"tandrel_bins", 0, [](OperationCall& c) { c.engine.tandrel_bins(); }},
     {"check_for_multiple_monos", 1,
      [](OperationCall& c) {
-       const auto positions = positions_from_text(c.arguments[0]);
+       const auto positions = sound_positions_argument(c);
        if (!positions) {
-         c.error = invalid_argument("expected sound clip positions such as \"0,3\", got \"" +
-                                    c.arguments[0] + "\"");
          return;
        }
        c.result = std::to_string(c.engine.check_for_multiple_monos(*positions));
      }},
     {"multiple_monos_to_polyphonic", 1,
      [](OperationCall& c) {
-       const auto positions = positions_from_text(c.arguments[0]);
+       const auto positions = sound_positions_argument(c);
        if (!positions) {
-         c.error = invalid_argument("expected sound clip positions such as \"0,3\", got \"" +
-                                    c.arguments[0] + "\"");
          return;
        }
        if (const auto merged = c.engine.multiple_monos_to_polyphonic(*positions)) {

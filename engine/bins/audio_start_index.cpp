@@ -135,6 +135,21 @@ AudioStartIndex::AudioStartIndex(const std::vector<catalogue::ClipRecord>& sound
   build_tree();
 }
 
+// Which entry slot holds each catalogue position (late entries after the
+// sorted ones); positions without a live entry map to no slot.
+void AudioStartIndex::map_positions_to_slots() {
+  slot_of_position_.assign(catalogue_size_, no_slot);
+  for (std::size_t slot = 0; slot < entries_.size(); ++slot) {
+    if (entries_[slot].alive)
+      slot_of_position_[entries_[slot].position] = slot;
+  }
+  for (std::size_t late = 0; late < late_entries_.size(); ++late) {
+    if (late_entries_[late].alive) {
+      slot_of_position_[late_entries_[late].position] = entries_.size() + late;
+    }
+  }
+}
+
 void AudioStartIndex::build_tree() {
   // Stable: equal starts keep catalogue order (not needed for the result,
   // which is sorted by position, but it keeps the layout reproducible).
@@ -151,16 +166,7 @@ void AudioStartIndex::build_tree() {
   for (std::size_t node = leaves_ - 1; node >= 1; --node) {
     max_end_[node] = std::max(max_end_[2 * node], max_end_[2 * node + 1]);
   }
-  slot_of_position_.assign(catalogue_size_, no_slot);
-  for (std::size_t slot = 0; slot < entries_.size(); ++slot) {
-    if (entries_[slot].alive)
-      slot_of_position_[entries_[slot].position] = slot;
-  }
-  for (std::size_t late = 0; late < late_entries_.size(); ++late) {
-    if (late_entries_[late].alive) {
-      slot_of_position_[late_entries_[late].position] = entries_.size() + late;
-    }
-  }
+  map_positions_to_slots();
 }
 
 void AudioStartIndex::update_tree(std::size_t slot) {
@@ -252,16 +258,7 @@ void AudioStartIndex::follow_merge(std::vector<std::size_t> removed,
   catalogue_size_ = catalogue_size_ - removed.size() + 1;
   const std::size_t new_position = catalogue_size_ - 1;
 
-  slot_of_position_.assign(catalogue_size_, no_slot);
-  for (std::size_t slot = 0; slot < entries_.size(); ++slot) {
-    if (entries_[slot].alive)
-      slot_of_position_[entries_[slot].position] = slot;
-  }
-  for (std::size_t late = 0; late < late_entries_.size(); ++late) {
-    if (late_entries_[late].alive) {
-      slot_of_position_[late_entries_[late].position] = entries_.size() + late;
-    }
-  }
+  map_positions_to_slots();
 
   const auto placed = place(appended, placement_);
   if (!placed)

@@ -103,6 +103,7 @@ class AudioStartIndex {
   };
 
   void build_tree();
+  void map_positions_to_slots();
   void update_tree(std::size_t slot);
   void collect_first_pass(std::size_t node, std::size_t low, std::size_t high, std::size_t limit,
                           Seconds picture_end_second, std::vector<std::size_t>& out) const;
