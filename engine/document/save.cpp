@@ -66,16 +66,31 @@ bool write_all(int fd, std::string_view bytes) {
   return true;
 }
 
+// The text as written, in at most four pieces of the caller's text and
+// constants, so that a large document is not copied to be saved.
+std::vector<std::string_view> pieces_for_saving(std::string_view xml_text) {
+  static constexpr std::string_view kDeclared = "xmeml SYSTEM";
+  static constexpr std::string_view kWritten = "xmeml";
+  std::vector<std::string_view> pieces;
+  if (const std::size_t at = xml_text.find(kDeclared); at != std::string_view::npos) {
+    pieces.push_back(xml_text.substr(0, at));
+    pieces.push_back(kWritten);
+    pieces.push_back(xml_text.substr(at + kDeclared.size()));
+  } else {
+    pieces.push_back(xml_text);
+  }
+  if (pieces.back().empty() || pieces.back().back() != '\n') {
+    pieces.push_back("\n");
+  }
+  return pieces;
+}
+
 }  // namespace
 
 std::string text_for_saving(std::string_view xml_text) {
-  static constexpr std::string_view kDeclared = "xmeml SYSTEM";
-  std::string text(xml_text);
-  if (const std::size_t at = text.find(kDeclared); at != std::string::npos) {
-    text.replace(at, kDeclared.size(), "xmeml");
-  }
-  if (text.empty() || text.back() != '\n') {
-    text += '\n';
+  std::string text;
+  for (const std::string_view piece : pieces_for_saving(xml_text)) {
+    text += piece;
   }
   return text;
 }
@@ -88,8 +103,10 @@ std::optional<Error> save_text_file(const std::filesystem::path& path, std::stri
   }
   const std::filesystem::path folder =
       target->has_parent_path() ? target->parent_path() : std::filesystem::path(".");
-  const std::string name_template =
-      (folder / ("." + target->filename().string() + ".XXXXXX")).string();
+  std::string hidden_name = ".";
+  hidden_name += target->filename().string();
+  hidden_name += ".XXXXXX";
+  const std::string name_template = (folder / hidden_name).string();
   std::vector<char> temporary(name_template.begin(), name_template.end());
   temporary.push_back('\0');
 
@@ -116,8 +133,12 @@ std::optional<Error> save_text_file(const std::filesystem::path& path, std::stri
     return abandon(errno);
   }
 
-  const std::string text = text_for_saving(xml_text);
-  if (!write_all(fd, text) || ::fsync(fd) != 0) {
+  for (const std::string_view piece : pieces_for_saving(xml_text)) {
+    if (!write_all(fd, piece)) {
+      return abandon(errno);
+    }
+  }
+  if (::fsync(fd) != 0) {
     return abandon(errno);
   }
   if (::close(fd) != 0) {
