@@ -184,7 +184,7 @@ void build_merged_clip(const Node& clip, catalogue::ClipRecord& picture,
   // 1-2. Bins, mono layouts, no source channels.
   mark_bins_synced(clip, picture.enclosing_bins.size());
   set_all(clip.select_all("media/audio/layout"), "mono");
-  clip.select_all("media/audio/audiochannel/sourcechannel").remove();
+  clip.select_all("media/audio/audiochannel/sourcechannel").erase();
 
   // 3. The working copies of the sound's tracks; all edits go to them.
   std::vector<Node> copies;
@@ -195,7 +195,7 @@ void build_merged_clip(const Node& clip, catalogue::ClipRecord& picture,
   sound.track_nodes_copy = tracks;
 
   // 4-5. Old links go; the link set joins every clip item of the result.
-  clip.select_all("link").remove();
+  clip.select_all("link").erase();
   std::vector<std::string> group_indexes;
   std::vector<std::string> sound_ids;
   for (const Node& track : tracks) {
@@ -208,7 +208,7 @@ void build_merged_clip(const Node& clip, catalogue::ClipRecord& picture,
       sound_ids.push_back(std::move(id));
   }
   for (const Node& track : tracks)
-    track.select_all("link").remove();
+    track.select_all("link").erase();
   const std::string link_set =
       link_set_markup(ids_of(clip.select_all("clipitem")), sound_ids, group_indexes);
 

@@ -2,10 +2,13 @@
 #include "engine/document/document.h"
 
 #include <libxml/entities.h>
+#include <libxml/parserInternals.h>
 #include <libxml/tree.h>
 #include <libxml/xmlsave.h>
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "engine/document/document_internal.h"
 
@@ -326,13 +329,26 @@ std::string Document::serialize() const {
   xmlDocPtr doc = impl_->doc;
   const char* encoding =
       doc->encoding != nullptr ? reinterpret_cast<const char*>(doc->encoding) : "UTF-8";
-  xmlChar* memory = nullptr;
-  int size = 0;
-  xmlDocDumpFormatMemoryEnc(doc, &memory, &size, encoding, 0);
+  xmlCharEncodingHandlerPtr encoder = xmlFindCharEncodingHandler(encoding);
+  if (encoder == nullptr) {
+    return {};
+  }
+  // Written straight into the result, which has room for twice the source
+  // text (pages never written cost nothing), so a large document is neither
+  // copied nor regrown as it is written.
   std::string out;
-  if (memory != nullptr) {
-    out.assign(reinterpret_cast<const char*>(memory), static_cast<std::size_t>(size));
-    xmlFree(memory);
+  out.reserve(2 * impl_->source_bytes);
+  const auto append = [](void* context, const char* bytes, int length) {
+    static_cast<std::string*>(context)->append(bytes, static_cast<std::size_t>(length));
+    return length;
+  };
+  xmlOutputBufferPtr buffer = xmlOutputBufferCreateIO(append, nullptr, &out, encoder);
+  if (buffer == nullptr) {
+    xmlCharEncCloseFunc(encoder);
+    return {};
+  }
+  if (xmlSaveFormatFileTo(buffer, doc, encoding, 0) < 0) {
+    out.clear();
   }
   return out;
 }
@@ -342,7 +358,9 @@ Document Document::deep_copy() const {
   if (copy == nullptr) {
     copy = xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0"));
   }
-  return Document(copy);
+  Document document(copy);
+  document.impl_->source_bytes = impl_->source_bytes;
+  return document;
 }
 
 _xmlDoc* Document::raw() const {
@@ -469,6 +487,13 @@ void Node::set_text_content(std::string_view text) const {
   switch (raw_->type) {
     case XML_ELEMENT_NODE:
     case XML_ATTRIBUTE_NODE: {
+      xmlNodePtr only = raw_->children;
+      if (only != nullptr && only == raw_->last && only->type == XML_TEXT_NODE &&
+          only->name == xmlStringText) {
+        xmlNodeSetContentLen(only, reinterpret_cast<const xmlChar*>(text.data()),
+                             static_cast<int>(text.size()));
+        break;
+      }
       detach_children(raw_);
       xmlNodePtr text_node = xmlNewDocTextLen(
           raw_->doc, reinterpret_cast<const xmlChar*>(text.data()), static_cast<int>(text.size()));
@@ -645,6 +670,32 @@ std::string NodeList::serialize() const {
 void NodeList::remove() const {
   for (const Node& node : nodes_) {
     detach(node.raw());
+  }
+}
+
+void NodeList::erase() const {
+  std::vector<xmlNodePtr> doomed;
+  doomed.reserve(nodes_.size());
+  for (const Node& node : nodes_) {
+    if (insertable(node.raw())) {
+      doomed.push_back(node.raw());
+    } else {
+      detach(node.raw());
+    }
+  }
+  std::sort(doomed.begin(), doomed.end());
+  doomed.erase(std::unique(doomed.begin(), doomed.end()), doomed.end());
+  // Every entry is cut out first, so that an entry inside another is its own
+  // tree when the frees come.
+  for (xmlNodePtr node : doomed) {
+    if (node->parent == nullptr) {
+      state_of(node).orphans.erase(node);
+    } else {
+      xmlUnlinkNode(node);
+    }
+  }
+  for (xmlNodePtr node : doomed) {
+    xmlFreeNode(node);
   }
 }
 

@@ -8,7 +8,9 @@
 // freed with it. Inserting a node that belongs to another Document moves it
 // there (the receiving Document takes it over). Nothing is freed while a
 // handle could still point at it, so stale handles never dangle within the
-// lifetime of the owning Document.
+// lifetime of the owning Document; the one exception is NodeList::erase, for
+// nodes the caller knows no handle points into. Setting the text of an
+// element whose only child is text rewrites that text node in place.
 //
 // Queries. `first_match` and `all_matches` take XPath 1.0 expressions.
 // `select_all` takes a name path: "a/b/c" selects every `a` at any depth below
@@ -135,6 +137,10 @@ class NodeList {
   [[nodiscard]] std::string serialize() const;
   // Detaches every entry.
   void remove() const;
+  // Detaches and frees every entry with its descendants at once, so a long
+  // run of edits does not keep what it took out. Handles to the entries or
+  // into them must not be used afterwards.
+  void erase() const;
 
  private:
   std::vector<Node> nodes_;

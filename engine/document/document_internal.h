@@ -25,6 +25,9 @@ struct DocumentState {
   // XPath evaluation state, made on first use.
   xmlXPathContextPtr xpath_context = nullptr;
   std::unordered_map<std::string, xmlXPathCompExprPtr> compiled;
+  // The length of the text the document was parsed from (kept by its deep
+  // copies): how much room its serialised text will likely need.
+  std::size_t source_bytes = 0;
 
   ~DocumentState();
 };

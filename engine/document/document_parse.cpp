@@ -396,7 +396,9 @@ NodeList parse_fragment_into(DocumentState& state, std::string_view markup) {
 ParsedDocument Document::parse(std::string_view xml_text) {
   std::vector<ParseProblem> problems;
   xmlDocPtr doc = internal::parse_raw(xml_text, &problems);
-  return ParsedDocument{Document(doc), std::move(problems)};
+  Document document(doc);
+  static_cast<internal::DocumentState*>(doc->_private)->source_bytes = xml_text.size();
+  return ParsedDocument{std::move(document), std::move(problems)};
 }
 
 NodeList Document::parse_fragment(std::string_view markup) const {

@@ -2,6 +2,7 @@
 #include "engine/document/load.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -22,6 +23,12 @@ std::optional<Error> read_file(const std::filesystem::path& path, std::string& b
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     return failure(errno);
+  }
+  // Room for the whole file at once: growing a string by doubling copies a
+  // large file several times.
+  struct stat status {};
+  if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0) {
+    bytes.reserve(static_cast<std::size_t>(status.st_size));
   }
   char buffer[1 << 16];
   while (true) {

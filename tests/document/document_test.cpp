@@ -150,6 +150,9 @@ TEST(SerializeTest, DocumentKeepsDeclarationDoctypeAndWhitespace) {
       "\t<bin>\n\t\t<name>Caf\xC3\xA9  x</name>\n\t</bin>\n</xmeml>\n";
   Document doc = parse_ok(text);
   EXPECT_EQ(doc.serialize(), text);
+  // A document declared in another encoding is written in it.
+  Document latin = parse_ok("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<a>Caf\xE9</a>\n");
+  EXPECT_EQ(latin.serialize(), "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<a>Caf\xE9</a>\n");
   // A text without a declaration still gets one naming the encoding.
   Document bare = parse_ok("<a> b </a>");
   EXPECT_EQ(bare.serialize(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<a> b </a>\n");
@@ -199,6 +202,31 @@ TEST(EditingTest, MarkupInsertionsKeepOrderAndHandles) {
             "<a2 k=\"v\"/><y/><z/>text<b>x &amp; <i>y</i></b><c id=\"q&quot;&amp;&lt;\"/>tailmore");
   moved.remove();
   EXPECT_EQ(root.all_matches("y|z").size(), 0U);
+}
+
+TEST(EditingTest, EraseFreesNestedDetachedAndRepeatedEntries) {
+  Document doc = parse_ok("<r><link><link>inner</link></link><a/><link>last</link></r>");
+  Node root = *doc.root();
+  NodeList doomed = root.select_all("link");  // the outer one, the inner one inside it, the last
+  ASSERT_EQ(doomed.size(), 3U);
+  doomed.push_back(doomed[0]);                     // the same entry twice
+  NodeList fragment = doc.parse_fragment("<f/>");  // a detached tree the document keeps
+  doomed.push_back(fragment[0]);
+  doomed.erase();
+  EXPECT_EQ(root.serialize(), "<r><a/></r>");
+  // Runs clean under the address sanitizer: nothing freed twice, nothing left.
+}
+
+TEST(EditingTest, SetTextContentRewritesALoneTextChildInPlace) {
+  Document doc = parse_ok("<r><in>12</in><out/></r>");
+  Node in = *doc.select_first("in");
+  Node text = *in.children().first();
+  in.set_text_content("a < b");
+  EXPECT_EQ(text.parent(), in);
+  EXPECT_EQ(text.text_content(), "a < b");
+  doc.select_first("out")->set_text_content("");
+  doc.select_first("out")->set_text_content("7");
+  EXPECT_EQ(doc.root()->serialize(), "<r><in>a &lt; b</in><out>7</out></r>");
 }
 
 TEST(EditingTest, MovingBetweenDocumentsTakesTheNodeCopyingLeavesIt) {
