@@ -150,13 +150,18 @@ void apply_preferences(pairloom::SyncEngine& engine, const BinsOptions& options)
 ExitStatus run_bins(const BinsOptions& options, const CommandContext& context) {
   check_paths(options);
 
-  pairloom::SyncEngine engine;
+  pairloom::SyncEngine& engine = process_engine();
   apply_preferences(engine, options);
   std::unique_ptr<ProgressBar> bar;
   if (!context.quiet && !context.verbose && ProgressBar::wanted_on_stderr()) {
     bar = std::make_unique<ProgressBar>(stderr);
     engine.progress_observer = bar.get();
   }
+  // The engine outlives this function and the bar does not.
+  struct ForgetObserver {
+    pairloom::SyncEngine& engine;
+    ~ForgetObserver() { engine.progress_observer = nullptr; }
+  } forget_observer{engine};
 
   engine.parse_bins_xml(options.input);
   if (bar) {

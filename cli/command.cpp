@@ -3,9 +3,16 @@
 #include <iostream>
 #include <utility>
 
+#include "engine/sync_engine.h"
 #include "engine/trace/trace.h"
 
 namespace tandrel {
+
+pairloom::SyncEngine& process_engine() {
+  // Reachable from here to the end, so leak checkers do not count it.
+  static pairloom::SyncEngine* const engine = new pairloom::SyncEngine;
+  return *engine;
+}
 
 CLI::App* CommandContext::add_command(CLI::App& app, const std::string& name,
                                       const std::string& description) {

@@ -16,6 +16,10 @@
 
 #include "cli/exit_status.h"
 
+namespace pairloom {
+class SyncEngine;
+}
+
 namespace tandrel {
 
 // A failure that ends the command with `status`; main writes "tandrel: " and
@@ -50,6 +54,12 @@ class CommandContext {
   // Writes "tandrel: " + message to standard error.
   static void error(std::string_view message);
 };
+
+// The engine of the command this process runs. It lives as long as the
+// process: its documents hold millions of nodes on a large project, and
+// freeing them one by one takes seconds that the system spends at once when
+// the process ends.
+pairloom::SyncEngine& process_engine();
 
 // One per command file.
 void add_info_command(CLI::App& app, CommandContext& context);  // cli/info_command.cpp

@@ -86,7 +86,7 @@ void print_summary(std::ostream& out, const pairloom::SyncEngine& engine,
 }
 
 ExitStatus run_info(const InfoOptions& options, const CommandContext& context) {
-  pairloom::SyncEngine engine;
+  pairloom::SyncEngine& engine = process_engine();
   engine.gui_enabled = false;
   engine.cocoa_dialog.clear();  // tandrel starts no notification program
   engine.input_bin_file_name = options.input;
