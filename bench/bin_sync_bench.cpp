@@ -1,59 +1,46 @@
-// The whole of tandrel bins against libxml2 alone, on a generated project of
-// 10,000 picture and 10,000 sound clips (two cameras, two-track sound, most
-// takes matched), in both dialects:
-//   floor     libxml2 parsing the file, deep-copying the document and
-//             serialising the copy: what any tool that edits the file pays;
-//   bins      load, catalogue, match and merge every clip, serialise, save
-//             (the trace off), as `tandrel bins` does;
+// The whole `tandrel bins` process against libxml2 alone, on a generated
+// project of 10,000 picture and 10,000 sound clips (two cameras, two-track
+// sound, most takes matched), in both dialects:
+//   floor     a process of libxml2 alone parsing the file, deep-copying the
+//             document and serialising the copy: what any tool that edits the
+//             file pays;
+//   bins      the tandrel program syncing the file (load, catalogue, match,
+//             merge, serialise, save; the trace off);
 //   bins+mc   the same with multiclips of up to 4 angles.
-// Each is timed several times in processor time; the best time counts.
+// Every measurement is a fresh process, timed by the processor time (user
+// and system) the system reports for it, so that the memory a run takes from
+// the system counts and no run inherits a warm heap from another; the best
+// of several runs counts.
 // The generator spreads the pictures over the sound takes, so with as many
 // sound clips as picture clips most takes are seen by one camera and few
 // multiclips form; `--sounds 5000` gives every take both cameras (5,000
 // multiclips) for the multiclip measurement. Prints the times and the
 // ratios to the floor (targets: bins at most 2x, bins+mc at most 3x).
 //
-//   bin_sync_bench [--pictures N] [--sounds M] [--repeat R]
+//   bin_sync_bench [--pictures N] [--sounds M] [--repeat R] [--dialect fcp7|premiere]
+//   bin_sync_bench --floor FILE      (the floor process itself)
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <limits>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "bench/project_generator.h"
-#include "engine/sync_engine.h"
-#include "engine/trace/trace.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// Processor time of this process (user and system), which other programs
-// running on the machine disturb much less than the time on the clock.
-double cpu_seconds() {
-  timespec now{};
-  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
-
-double best_seconds(int repeat, const std::function<void()>& work) {
-  double best = std::numeric_limits<double>::max();
-  for (int i = 0; i < repeat; ++i) {
-    const double start = cpu_seconds();
-    work();
-    best = std::min(best, cpu_seconds() - start);
-  }
-  return best;
-}
 
 std::string read_file(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -62,14 +49,15 @@ std::string read_file(const fs::path& path) {
   return text.str();
 }
 
-// libxml2 alone, with the parser options the engine uses.
-void libxml2_floor(const fs::path& path) {
+// libxml2 alone, with the parser options the engine uses. Like tandrel, it
+// leaves its documents to the end of the process.
+int libxml2_floor(const char* path) {
   const std::string text = read_file(path);
   xmlDocPtr doc = xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, nullptr,
                                 XML_PARSE_RECOVER | XML_PARSE_NONET | XML_PARSE_NODICT);
   if (doc == nullptr) {
-    std::fprintf(stderr, "libxml2 could not parse %s\n", path.c_str());
-    std::exit(1);
+    std::fprintf(stderr, "libxml2 could not parse %s\n", path);
+    return 1;
   }
   xmlDocPtr copy = xmlCopyDoc(doc, 1);
   xmlChar* memory = nullptr;
@@ -77,78 +65,86 @@ void libxml2_floor(const fs::path& path) {
   xmlDocDumpFormatMemoryEnc(copy, &memory, &size, "UTF-8", 0);
   if (size <= 0) {
     std::fprintf(stderr, "libxml2 serialised nothing\n");
-    std::exit(1);
+    return 1;
   }
-  xmlFree(memory);
-  xmlFreeDoc(copy);
-  xmlFreeDoc(doc);
+  return 0;
 }
 
-struct RunCounts {
-  std::size_t pictures = 0;
-  std::size_t sounds = 0;
-  std::string message;
-  // Seconds of each phase: loading and cataloguing, the run (serialising
-  // included), saving.
-  double catalogue = 0;
-  double run = 0;
-  double save = 0;
-};
-
-double since(double start) {
-  return cpu_seconds() - start;
+// Runs a program to its end; the processor seconds it used, or none when it
+// could not run or did not succeed.
+std::optional<double> process_seconds(const std::vector<std::string>& arguments) {
+  std::vector<char*> argv;
+  for (const std::string& argument : arguments) {
+    argv.push_back(const_cast<char*>(argument.c_str()));
+  }
+  argv.push_back(nullptr);
+  const pid_t child = ::fork();
+  if (child < 0) {
+    return std::nullopt;
+  }
+  if (child == 0) {
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  if (::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
+      WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "%s did not succeed\n", arguments.front().c_str());
+    return std::nullopt;
+  }
+  const auto seconds = [](const timeval& time) {
+    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
+  };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-RunCounts tandrel_bins(const fs::path& input, const fs::path& output, bool multiclips) {
-  pairloom::SyncEngine engine;
-  engine.gui_enabled = false;
-  engine.cocoa_dialog.clear();
-  engine.make_multiclips = multiclips;
-  engine.number_of_multiclip_angles = 4;
-  double start = cpu_seconds();
-  engine.parse_bins_xml(input.string());
-  const double catalogue = since(start);
-  if (engine.refusal || engine.load_error || !engine.xml) {
-    std::fprintf(stderr, "the project was not accepted\n");
-    std::exit(1);
+std::optional<double> best_seconds(int repeat, const std::vector<std::string>& arguments) {
+  double best = std::numeric_limits<double>::max();
+  for (int i = 0; i < repeat; ++i) {
+    const std::optional<double> seconds = process_seconds(arguments);
+    if (!seconds) {
+      return std::nullopt;
+    }
+    best = std::min(best, *seconds);
   }
-  start = cpu_seconds();
-  engine.tandrel_bins();
-  const double run = since(start);
-  start = cpu_seconds();
-  if (!engine.new_xml || engine.save_xml_file(output.string(), *engine.new_xml)) {
-    std::fprintf(stderr, "the run left nothing to save\n");
-    std::exit(1);
-  }
-  return {engine.bin_video_clips.size(),
-          engine.bin_audio_clips.size(),
-          engine.report ? engine.report->message : "",
-          catalogue,
-          run,
-          since(start)};
+  return best;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--floor") {
+    return libxml2_floor(argv[2]);
+  }
   std::int64_t pictures = 10'000;
   std::int64_t sounds = 10'000;
   int repeat = 3;
+  std::string only_dialect;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string option = argv[i];
-    const long long value = std::atoll(argv[i + 1]);
+    const std::string value = argv[i + 1];
     if (option == "--pictures") {
-      pictures = value;
+      pictures = std::atoll(value.c_str());
     } else if (option == "--sounds") {
-      sounds = value;
+      sounds = std::atoll(value.c_str());
     } else if (option == "--repeat") {
-      repeat = std::max(1, static_cast<int>(value));
+      repeat = std::max(1, std::atoi(value.c_str()));
+    } else if (option == "--dialect" && (value == "fcp7" || value == "premiere")) {
+      only_dialect = value;
     } else {
-      std::fprintf(stderr, "usage: %s [--pictures N] [--sounds M] [--repeat R]\n", argv[0]);
+      std::fprintf(stderr,
+                   "usage: %s [--pictures N] [--sounds M] [--repeat R] [--dialect fcp7|premiere]\n",
+                   argv[0]);
       return 2;
     }
   }
-  pairloom::trace::set_sink({});
+  const std::string tandrel = TANDREL_CLI_PATH;
+  if (tandrel.empty()) {
+    std::fprintf(stderr, "this benchmark times the tandrel program: build it too\n");
+    return 2;
+  }
+  const std::string self = fs::canonical("/proc/self/exe").string();
   const fs::path folder =
       fs::temp_directory_path() / ("tandrel-bin-sync-bench-" + std::to_string(::getpid()));
   fs::create_directories(folder);
@@ -156,6 +152,10 @@ int main(int argc, char** argv) {
   int status = 0;
   using tandrel::bench::Dialect;
   for (const Dialect dialect : {Dialect::fcp7, Dialect::premiere}) {
+    const std::string name = dialect == Dialect::fcp7 ? "fcp7" : "premiere";
+    if (!only_dialect.empty() && only_dialect != name) {
+      continue;
+    }
     tandrel::bench::ProjectOptions options;
     options.dialect = dialect;
     options.pictures = pictures;
@@ -167,42 +167,48 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "%s\n", problem->c_str());
       return 2;
     }
-    const tandrel::bench::GeneratedProject project = tandrel::bench::generate_project(options);
-    const char* name = dialect == Dialect::fcp7 ? "fcp7" : "premiere";
-    const fs::path input = folder / (std::string(name) + ".xml");
-    const fs::path output = folder / (std::string(name) + "_synced.xml");
+    const fs::path input = folder / (name + ".xml");
+    const fs::path output = folder / (name + "_synced.xml");
+    const fs::path report = folder / (name + "_report.txt");
     {
+      const tandrel::bench::GeneratedProject project = tandrel::bench::generate_project(options);
       std::ofstream out(input, std::ios::binary);
       out << project.text;
+      const auto& summary = project.layout.summary;
+      std::printf("%s: %lld picture clips (%lld with sound), %lld sound clips, %.1f MB\n",
+                  name.c_str(), static_cast<long long>(summary.picture_clips),
+                  static_cast<long long>(summary.matched_pictures),
+                  static_cast<long long>(summary.sound_clips),
+                  static_cast<double>(project.text.size()) / 1e6);
     }
-    const auto& summary = project.layout.summary;
-    std::printf("%s: %lld picture clips (%lld with sound), %lld sound clips, %.1f MB\n", name,
-                static_cast<long long>(summary.picture_clips),
-                static_cast<long long>(summary.matched_pictures),
-                static_cast<long long>(summary.sound_clips),
-                static_cast<double>(project.text.size()) / 1e6);
+    const std::vector<std::string> bins_run = {tandrel, "bins",     input.string(),  "-o",
+                                               output,  "--report", report.string(), "--quiet"};
+    std::vector<std::string> bins_mc_run = bins_run;
+    bins_mc_run.insert(bins_mc_run.end(), {"--multiclips", "4"});
 
-    RunCounts counts;
-    RunCounts counts_mc;
-    const double floor = best_seconds(repeat, [&] { libxml2_floor(input); });
-    const double bins = best_seconds(repeat, [&] { counts = tandrel_bins(input, output, false); });
-    const double bins_mc =
-        best_seconds(repeat, [&] { counts_mc = tandrel_bins(input, output, true); });
-    std::printf("  report: %s", counts.message.c_str());
-    std::printf("  with multiclips: %s", counts_mc.message.c_str());
-    std::printf("  floor (libxml2 parse + deep copy + serialise): %8.3f s\n", floor);
+    const auto floor = best_seconds(repeat, {self, "--floor", input.string()});
+    const auto bins = best_seconds(repeat, bins_run);
+    const std::string bins_report = read_file(report);
+    const auto bins_mc = best_seconds(repeat, bins_mc_run);
+    const std::string bins_mc_report = read_file(report);
+    if (!floor || !bins || !bins_mc) {
+      status = 1;
+      continue;
+    }
+    const auto first_lines = [](const std::string& text) {
+      const std::size_t end = text.find("\n\n");
+      return text.substr(0, end == std::string::npos ? text.size() : end + 1);
+    };
+    std::printf("  report: %s", first_lines(bins_report).c_str());
+    std::printf("  with multiclips: %s", first_lines(bins_mc_report).c_str());
+    std::printf("  floor (libxml2 parse + deep copy + serialise): %8.3f s\n", *floor);
     std::printf(
-        "  tandrel bins:                                  %8.3f s  %.2fx floor (target 2x)\n", bins,
-        bins / floor);
+        "  tandrel bins:                                  %8.3f s  %.2fx floor (target 2x)\n",
+        *bins, *bins / *floor);
     std::printf(
         "  tandrel bins --multiclips 4:                   %8.3f s  %.2fx floor (target 3x)\n",
-        bins_mc, bins_mc / floor);
-    std::printf(
-        "  phases of the last runs (catalogue, run, save): %.3f, %.3f, %.3f s; with "
-        "multiclips %.3f, %.3f, %.3f s\n",
-        counts.catalogue, counts.run, counts.save, counts_mc.catalogue, counts_mc.run,
-        counts_mc.save);
-    if (bins > 2 * floor || bins_mc > 3 * floor) {
+        *bins_mc, *bins_mc / *floor);
+    if (*bins > 2 * *floor || *bins_mc > 3 * *floor) {
       status = 1;
     }
   }
