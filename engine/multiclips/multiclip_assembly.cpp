@@ -331,10 +331,11 @@ void SyncEngine::make_tandrel_multiclips() {
     for (Node sound_item : mc.all_matches("./media/audio/track/clipitem")) {
       append_to_id(sound_item, "6");
     }
-    for (Node reference : mc.all_matches(".//linkclipref")) {
+    for (Node reference : mc.select_all("linkclipref")) {
       append_to_text(reference, "6");
     }
-    mc.select_all("defaultangle").remove();
+    // Nothing refers into the fresh copy, so what it drops is freed at once.
+    mc.select_all("defaultangle").erase();
 
     std::vector<std::int64_t> durations;
     for (std::size_t j = 0; j < angles.size(); ++j) {
@@ -353,7 +354,7 @@ void SyncEngine::make_tandrel_multiclips() {
       for (Node sound_item : angle.all_matches("./media/audio/track/clipitem")) {
         append_to_id(sound_item, suffix);
       }
-      for (Node reference : angle.all_matches(".//linkclipref")) {
+      for (Node reference : angle.select_all("linkclipref")) {
         append_to_text(reference, suffix);
       }
     }
@@ -411,11 +412,11 @@ void SyncEngine::make_tandrel_multiclips() {
     multiclip_win_report.push_back(line);
 
     // Timing reset: the multiclip and its angles play from their start.
-    set_texts(mc.all_matches(".//in"), "-1");
-    set_texts(mc.all_matches(".//out"), "-1");
-    set_texts(mc.all_matches(".//start"), "0");
+    set_texts(mc.select_all("in"), "-1");
+    set_texts(mc.select_all("out"), "-1");
+    set_texts(mc.select_all("start"), "0");
     if (!durations.empty()) {
-      set_texts(mc.all_matches(".//end"),
+      set_texts(mc.select_all("end"),
                 std::to_string(*std::max_element(durations.begin(), durations.end())));
     } else {
       trace_line("multiclip " + number + ": no angle has a duration; end marks are kept");
