@@ -52,9 +52,8 @@ std::string read_file(const fs::path& path) {
 // libxml2 alone, with the parser options the engine uses. Like tandrel, it
 // leaves its documents to the end of the process.
 int libxml2_floor(const char* path) {
-  const std::string text = read_file(path);
-  xmlDocPtr doc = xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, nullptr,
-                                XML_PARSE_RECOVER | XML_PARSE_NONET | XML_PARSE_NODICT);
+  xmlDocPtr doc =
+      xmlReadFile(path, nullptr, XML_PARSE_RECOVER | XML_PARSE_NONET | XML_PARSE_NODICT);
   if (doc == nullptr) {
     std::fprintf(stderr, "libxml2 could not parse %s\n", path);
     return 1;
@@ -99,16 +98,14 @@ std::optional<double> process_seconds(const std::vector<std::string>& arguments)
   return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-std::optional<double> best_seconds(int repeat, const std::vector<std::string>& arguments) {
-  double best = std::numeric_limits<double>::max();
-  for (int i = 0; i < repeat; ++i) {
-    const std::optional<double> seconds = process_seconds(arguments);
-    if (!seconds) {
-      return std::nullopt;
-    }
-    best = std::min(best, *seconds);
+// The report's summary: the lines before the first line about a clip.
+std::string summary_of(const std::string& report) {
+  std::string summary;
+  std::istringstream lines(report);
+  for (std::string line; std::getline(lines, line) && !line.empty() && line.front() != '"';) {
+    summary += "    " + line + "\n";
   }
-  return best;
+  return summary;
 }
 
 }  // namespace
@@ -186,29 +183,41 @@ int main(int argc, char** argv) {
     std::vector<std::string> bins_mc_run = bins_run;
     bins_mc_run.insert(bins_mc_run.end(), {"--multiclips", "4"});
 
-    const auto floor = best_seconds(repeat, {self, "--floor", input.string()});
-    const auto bins = best_seconds(repeat, bins_run);
-    const std::string bins_report = read_file(report);
-    const auto bins_mc = best_seconds(repeat, bins_mc_run);
-    const std::string bins_mc_report = read_file(report);
-    if (!floor || !bins || !bins_mc) {
+    // The runs take turns, so that a machine that slows down or speeds up
+    // meanwhile moves every measurement alike; the best run of each counts.
+    double floor = std::numeric_limits<double>::max();
+    double bins = floor;
+    double bins_mc = floor;
+    std::string bins_report;
+    std::string bins_mc_report;
+    bool failed = false;
+    for (int i = 0; i < repeat && !failed; ++i) {
+      const auto floor_run = process_seconds({self, "--floor", input.string()});
+      const auto bins_run_seconds = process_seconds(bins_run);
+      bins_report = read_file(report);
+      const auto bins_mc_run_seconds = process_seconds(bins_mc_run);
+      bins_mc_report = read_file(report);
+      failed = !floor_run || !bins_run_seconds || !bins_mc_run_seconds;
+      if (!failed) {
+        floor = std::min(floor, *floor_run);
+        bins = std::min(bins, *bins_run_seconds);
+        bins_mc = std::min(bins_mc, *bins_mc_run_seconds);
+      }
+    }
+    if (failed) {
       status = 1;
       continue;
     }
-    const auto first_lines = [](const std::string& text) {
-      const std::size_t end = text.find("\n\n");
-      return text.substr(0, end == std::string::npos ? text.size() : end + 1);
-    };
-    std::printf("  report: %s", first_lines(bins_report).c_str());
-    std::printf("  with multiclips: %s", first_lines(bins_mc_report).c_str());
-    std::printf("  floor (libxml2 parse + deep copy + serialise): %8.3f s\n", *floor);
+    std::printf("  report:\n%s", summary_of(bins_report).c_str());
+    std::printf("  with multiclips:\n%s", summary_of(bins_mc_report).c_str());
+    std::printf("  floor (libxml2 parse + deep copy + serialise): %8.3f s\n", floor);
     std::printf(
-        "  tandrel bins:                                  %8.3f s  %.2fx floor (target 2x)\n",
-        *bins, *bins / *floor);
+        "  tandrel bins:                                  %8.3f s  %.2fx floor (target 2x)\n", bins,
+        bins / floor);
     std::printf(
         "  tandrel bins --multiclips 4:                   %8.3f s  %.2fx floor (target 3x)\n",
-        *bins_mc, *bins_mc / *floor);
-    if (*bins > 2 * *floor || *bins_mc > 3 * *floor) {
+        bins_mc, bins_mc / floor);
+    if (bins > 2 * floor || bins_mc > 3 * floor) {
       status = 1;
     }
   }
