@@ -329,22 +329,30 @@ std::string Document::serialize() const {
   xmlDocPtr doc = impl_->doc;
   const char* encoding =
       doc->encoding != nullptr ? reinterpret_cast<const char*>(doc->encoding) : "UTF-8";
-  xmlCharEncodingHandlerPtr encoder = xmlFindCharEncodingHandler(encoding);
-  if (encoder == nullptr) {
-    return {};
+  // The tree holds UTF-8, so a UTF-8 document needs no converter on the way out.
+  xmlCharEncodingHandlerPtr encoder = nullptr;
+  if (xmlStrcasecmp(reinterpret_cast<const xmlChar*>(encoding),
+                    reinterpret_cast<const xmlChar*>("UTF-8")) != 0) {
+    encoder = xmlFindCharEncodingHandler(encoding);
+    if (encoder == nullptr) {
+      return {};
+    }
   }
-  // Written straight into the result, which has room for twice the source
-  // text (pages never written cost nothing), so a large document is neither
+  // Written straight into the result, which has room for four times the
+  // source text (a run with multiclips writes about two and a half times its
+  // input; pages never written cost nothing), so a large document is neither
   // copied nor regrown as it is written.
   std::string out;
-  out.reserve(2 * impl_->source_bytes);
+  out.reserve(4 * impl_->source_bytes);
   const auto append = [](void* context, const char* bytes, int length) {
     static_cast<std::string*>(context)->append(bytes, static_cast<std::size_t>(length));
     return length;
   };
   xmlOutputBufferPtr buffer = xmlOutputBufferCreateIO(append, nullptr, &out, encoder);
   if (buffer == nullptr) {
-    xmlCharEncCloseFunc(encoder);
+    if (encoder != nullptr) {
+      xmlCharEncCloseFunc(encoder);
+    }
     return {};
   }
   if (xmlSaveFormatFileTo(buffer, doc, encoding, 0) < 0) {
