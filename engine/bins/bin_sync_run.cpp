@@ -124,7 +124,7 @@ class ClipElements {
     if (wanted.empty()) {
       return;
     }
-    for (const Node& clip : copy.all_matches("//clip")) {
+    for (const Node& clip : copy.select_all("clip")) {
       const std::optional<std::string> id = clip.attribute("id");
       if (!id) {
         continue;

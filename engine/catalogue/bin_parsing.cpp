@@ -23,7 +23,7 @@ namespace {
 // The sequence that holds the document's first audio clip item on one of its
 // own audio tracks (clip item, track, audio, media, sequence).
 std::optional<document::Node> choose_sequence(const document::Document& xml) {
-  std::optional<document::Node> node = xml.first_match("//sequence/media/audio/track/clipitem");
+  std::optional<document::Node> node = xml.select_first("sequence/media/audio/track/clipitem");
   for (int level = 0; level < 4 && node; ++level) {
     node = node->parent();
   }
@@ -34,7 +34,7 @@ std::optional<document::Node> choose_sequence(const document::Document& xml) {
 // all collapsed is catalogued at once; otherwise the user is asked (with a
 // window) or notified (without one, which also stops the run).
 void run_multiclip_gate(SyncEngine& engine, const document::Node& sequence) {
-  const document::NodeList multiclips = sequence.all_matches(".//multiclip");
+  const document::NodeList multiclips = sequence.select_all("multiclip");
   const document::NodeList uncollapsed = sequence.all_matches(".//multiclip[collapsed='FALSE']");
   trace::line("multiclips in sequence: " + std::to_string(multiclips.size()) +
               ", not collapsed: " + std::to_string(uncollapsed.size()));
@@ -109,14 +109,14 @@ void SyncEngine::parse_bins_xml(const std::string& path) {
 
   // 4. Everything is imported only when it is not there yet; the chosen
   // sequence's own behaviour becomes "add" later.
-  for (document::Node behaviour : xml->all_matches("//updatebehavior")) {
+  for (document::Node behaviour : xml->select_all("updatebehavior")) {
     behaviour.set_text_content("addifnotfound");
   }
 
   // 5. and 6.
-  const document::NodeList bins = xml->all_matches("//bin");
-  const document::NodeList clips = xml->all_matches("//clip");
-  const document::NodeList files = xml->all_matches("//file");
+  const document::NodeList bins = xml->select_all("bin");
+  const document::NodeList clips = xml->select_all("clip");
+  const document::NodeList files = xml->select_all("file");
   for (const document::Node& file : files) {
     if (auto record = catalogue::make_file_record(file)) {
       files_array.push_back(std::move(*record));

@@ -20,7 +20,7 @@ std::optional<std::size_t> FileIndex::find(std::string_view id) const {
 std::optional<document::Node> ClipitemIndex::find(std::string_view id) {
   if (!built_) {
     built_ = true;
-    for (const document::Node& clipitem : document_->all_matches("//clipitem")) {
+    for (const document::Node& clipitem : document_->select_all("clipitem")) {
       if (auto clipitem_id = clipitem.attribute("id")) {
         first_.try_emplace(std::move(*clipitem_id), clipitem);
       }
