@@ -160,7 +160,7 @@ class SyncEngine {
   // V's synced_clip_id, new_name, sound_rollname and merged_clip. A's tracks
   // enter as copies; A and the loaded document are not changed.
   // `camera_sound_count` is V's number_of_audio_tracks, or 0 when the run
-  // removed the clip's camera sound.
+  // removed the clip's camera sound. `c` is a clip element of xml_clone.
   void build_merged_clip(document::Node c, catalogue::ClipRecord& v, catalogue::ClipRecord& a,
                          const bins::SyncTiming& t, std::int64_t camera_sound_count);
   // Marks the clip for import as new ("add") and its enclosing bins, up to

@@ -78,6 +78,8 @@ void mark_bins_synced(const document::Node& clip, std::size_t number_of_enclosin
 // Sets picture.synced_clip_id (M), new_name, sound_rollname (the sound's
 // source_reelname) and merged_clip (`clip`). The sound's own tracks and their
 // document are not changed.
+// `clip` is an element of the working copy, which no record refers into below
+// its clip elements: the links and source channels it drops are freed at once.
 void build_merged_clip(const document::Node& clip, catalogue::ClipRecord& picture,
                        catalogue::ClipRecord& sound, const SyncTiming& t,
                        std::int64_t camera_sound_count, const MergedClipOptions& options);
