@@ -755,25 +755,35 @@ class ProjectWriter {
     const int channels = options_.camera_tracks;
     if (channels > 0) {
       out_.line(depth + 2, "<audio>");
-      out_.line(depth + 3, "<samplecharacteristics>");
-      out_.element(depth + 4, "depth", 16);
-      out_.element(depth + 4, "samplerate", 48000);
-      out_.line(depth + 3, "</samplecharacteristics>");
-      out_.element(depth + 3, "channelcount", channels);
+      sample_characteristics(depth + 3, 16, channels);
       if (!premiere_) {
         if (channels <= 2) {
           out_.element(depth + 3, "layout", channels == 2 ? "stereo" : "mono");
         }
-        for (int k = 1; k <= channels; ++k) {
-          out_.line(depth + 3, "<audiochannel>");
-          out_.element(depth + 4, "sourcechannel", k);
-          out_.line(depth + 3, "</audiochannel>");
-        }
+        audio_channels(depth + 3, channels);
       }
       out_.line(depth + 2, "</audio>");
     }
     out_.line(depth + 1, "</media>");
     out_.line(depth, "</file>");
+  }
+
+  // A file's 48 kHz sound: its bit depth and channel count.
+  void sample_characteristics(int depth, int bits, int channels) {
+    out_.line(depth, "<samplecharacteristics>");
+    out_.element(depth + 1, "depth", bits);
+    out_.element(depth + 1, "samplerate", 48000);
+    out_.line(depth, "</samplecharacteristics>");
+    out_.element(depth, "channelcount", channels);
+  }
+
+  // The classic editor's one "audiochannel" per source channel.
+  void audio_channels(int depth, int channels) {
+    for (int k = 1; k <= channels; ++k) {
+      out_.line(depth, "<audiochannel>");
+      out_.element(depth + 1, "sourcechannel", k);
+      out_.line(depth, "</audiochannel>");
+    }
   }
 
   void sound_file(int depth, const std::string& id, const std::string& name, const Take& take,
@@ -788,20 +798,12 @@ class ProjectWriter {
     timecode(depth + 1, take.sound_start, sound_timebase, roll);
     out_.line(depth + 1, "<media>");
     out_.line(depth + 2, "<audio>");
-    out_.line(depth + 3, "<samplecharacteristics>");
-    out_.element(depth + 4, "depth", 24);
-    out_.element(depth + 4, "samplerate", 48000);
-    out_.line(depth + 3, "</samplecharacteristics>");
-    out_.element(depth + 3, "channelcount", tracks);
+    sample_characteristics(depth + 3, 24, tracks);
     if (tracks == 1) {
       out_.element(depth + 3, "layout", "mono");
     }
     if (!premiere_) {
-      for (int k = 1; k <= tracks; ++k) {
-        out_.line(depth + 3, "<audiochannel>");
-        out_.element(depth + 4, "sourcechannel", k);
-        out_.line(depth + 3, "</audiochannel>");
-      }
+      audio_channels(depth + 3, tracks);
     }
     out_.line(depth + 2, "</audio>");
     out_.line(depth + 1, "</media>");
