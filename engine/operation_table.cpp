@@ -9,7 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include "engine/catalogue/sequence_parsing.h"
 #include "engine/sync_engine.h"
 #include "engine/text_values.h"
 #include "engine/timecode/timecode.h"
@@ -73,7 +72,7 @@ void run_parse_xml_file(OperationCall& call) {
     return;
   }
   call.result = loaded.loaded->root_name;
-  call.engine.xml = std::move(loaded.loaded->document);
+  call.engine.replace_document(std::move(loaded.loaded->document));
 }
 
 void run_save_xml_file(OperationCall& call) {
@@ -141,9 +140,7 @@ constexpr Operation operations[] = {
        c.result = c.engine.check_for_timecode(c.arguments[0]) ? "true" : "false";
      }},
     {"parse_sequence_xml", 1,
-     [](OperationCall& c) {
-       c.error = catalogue::parse_sequence_with_id(c.engine, c.arguments[0]);
-     }},
+     [](OperationCall& c) { c.error = c.engine.parse_sequence_with_id(c.arguments[0]); }},
     {"tandrel_bins", 0, [](OperationCall& c) { c.engine.tandrel_bins(); }},
     {"check_for_multiple_monos", 1,
      [](OperationCall& c) {

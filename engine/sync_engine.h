@@ -1,12 +1,15 @@
 #pragma once
-// SyncEngine: the state of one input file and the operations on it. The host
-// sets the input fields, calls the operations in order (parse_bins_xml, then
-// tandrel_bins, then save_xml_file) and reads the result fields. Operations
-// hand their results to each other through the fields below.
+// SyncEngine: the state of one input file and the operations on it, the
+// host's facade over the engine's layers. The host sets the input fields,
+// calls the operations in order (parse_bins_xml, then tandrel_bins, then
+// save_xml_file) and reads the result fields.
 //
-// The operations are implemented in the layer they belong to: loading and
-// saving in document/, the catalogue in catalogue/, bin syncing in bins/,
-// multiclips and polyphonic sound in multiclips/.
+// Each operation hands the layer that does its work what it reads from the
+// fields (the documents, the records and the choices, read from the host's
+// texts here and nowhere else), stores what the layer returns and then calls
+// the host back. The layers know nothing of the engine: document/ loads and
+// saves, catalogue/ catalogues, bins/ syncs bins, multiclips/ merges monos
+// and builds multiclips.
 
 #include <cstddef>
 #include <cstdint>
@@ -16,8 +19,13 @@
 #include <utility>
 #include <vector>
 
+#include "engine/base/choices.h"
+#include "engine/base/error.h"
+#include "engine/base/sync_report.h"
+#include "engine/bins/audio_matching.h"
 #include "engine/bins/audio_start_index.h"
 #include "engine/bins/match_outcome.h"
+#include "engine/bins/merged_clip.h"
 #include "engine/bins/sync_timing.h"
 #include "engine/catalogue/clip_record.h"
 #include "engine/catalogue/file_record.h"
@@ -25,9 +33,7 @@
 #include "engine/catalogue/timecode_field.h"
 #include "engine/document/document.h"
 #include "engine/document/load.h"
-#include "engine/error.h"
 #include "engine/host_controller.h"
-#include "engine/sync_report.h"
 
 namespace pairloom {
 
@@ -113,6 +119,10 @@ class SyncEngine {
   // ---- Operations ----
   // Loading (document/): reads and repairs the file, sets from_ppro.
   [[nodiscard]] document::LoadResult parse_xml_file(const std::string& path);
+  // Makes `document` the loaded document. Everything that pointed into the
+  // previous one goes with it: the catalogue, the sequences, the working copy
+  // and the working fields that hold its nodes.
+  void replace_document(document::Document document);
   // Saving (document/): writes `text` to `path` through a temporary file.
   [[nodiscard]] std::optional<Error> save_xml_file(const std::string& path,
                                                    const std::string& text);
@@ -128,6 +138,10 @@ class SyncEngine {
   void parse_bins_xml(const std::string& path);
   bool check_for_timecode(const std::string& root_name);
   void parse_sequence_xml(const document::Node& sequence);
+  // parse_sequence_xml for a host that names the sequence by its `id`
+  // attribute: the first `sequence` element of the loaded document with that
+  // id. An error when no document is loaded or no sequence has the id.
+  [[nodiscard]] std::optional<Error> parse_sequence_with_id(std::string_view id);
 
   // Bin syncing (bins/).
   void tandrel_bins();
@@ -152,8 +166,8 @@ class SyncEngine {
   // and trim_preference (bins/sync_timing.h); stores adjusted_audio_frame and
   // syncoffset. None (and nothing stored) before the timecode choice, when a
   // record lacks the chosen timecode, or when a timebase is not above 0.
-  [[nodiscard]] std::optional<bins::SyncTiming> compute_sync_timing(
-      const catalogue::ClipRecord& v, const catalogue::ClipRecord& a);
+  [[nodiscard]] std::optional<bins::SyncTiming> compute_sync_timing(const catalogue::ClipRecord& v,
+                                                                    const catalogue::ClipRecord& a);
   // Turns the picture clip element `c` (in xml_clone) into the merged clip of
   // V and A with timing `t` (bins/merged_clip.h), naming and log notes by
   // use_video_clip_name, add_synced_to_clip_name and lognotes_choice. Sets
@@ -170,7 +184,8 @@ class SyncEngine {
   // Multiple monos and multiclips (multiclips/). Records are positions in
   // bin_audio_clips. check_for_multiple_monos equals the number of records
   // exactly when all are monos of one duration (multiclips/multiple_monos.h).
-  [[nodiscard]] std::int64_t check_for_multiple_monos(const std::vector<std::size_t>& records) const;
+  [[nodiscard]] std::int64_t check_for_multiple_monos(
+      const std::vector<std::size_t>& records) const;
   // Merges the records into one polyphonic record, which replaces them at the
   // end of bin_audio_clips; returns its position (none for an empty list).
   // Keeps audio_start_index in step.
@@ -179,6 +194,14 @@ class SyncEngine {
 
   // The host when a window is attached, else null.
   [[nodiscard]] HostController* ui() const { return gui_enabled ? host : nullptr; }
+
+ private:
+  // What the layers are handed, read from the fields.
+  [[nodiscard]] catalogue::TimecodeChoice timecode_choice() const;
+  [[nodiscard]] bins::SoundSearch sound_search();
+  [[nodiscard]] bins::MergedClipOptions merged_clip_options() const;
+  // The choices as the host set them, for the output's settings comment.
+  [[nodiscard]] std::string settings_text() const;
 };
 
 }  // namespace pairloom

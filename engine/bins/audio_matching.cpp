@@ -1,87 +1,106 @@
-// SyncEngine's matching operations: the candidate search through the sound
-// index and the choice among the candidates.
+#include "engine/bins/audio_matching.h"
 
 #include <string>
-#include <vector>
 
 #include "engine/bins/audio_choice.h"
-#include "engine/bins/audio_start_index.h"
-#include "engine/bins/match_outcome.h"
-#include "engine/sync_engine.h"
+#include "engine/multiclips/multiple_monos.h"
 #include "engine/trace/trace.h"
 
-namespace pairloom {
+namespace pairloom::bins {
 
-std::vector<std::size_t> SyncEngine::find_audio_candidates(const catalogue::ClipRecord& v) {
-  if (!video_frame || !video_timebase)
+std::vector<std::size_t> find_audio_candidates(SoundSearch& search,
+                                               const catalogue::ClipRecord& picture) {
+  if (!search.choice.picture)
     return {};
-  const auto span = bins::picture_span(v, *video_frame, *video_timebase);
+  const auto span = picture_span(picture, *search.choice.picture, *search.choice.picture);
   if (!span)
     return {};
-  return find_audio_candidates(*span);
+  return find_audio_candidates(search, *span);
 }
 
-std::vector<std::size_t> SyncEngine::find_audio_candidates(const bins::PictureSpan& picture) {
-  if (!audio_frame || !audio_timebase)
+std::vector<std::size_t> find_audio_candidates(SoundSearch& search, const PictureSpan& picture) {
+  if (!search.choice.sound)
     return {};
-  const bins::SoundPlacement placement{*audio_frame, *audio_timebase, offset_adjustment};
-  if (!audio_start_index || audio_start_index->placement() != placement ||
-      audio_start_index->catalogue_size() != bin_audio_clips.size()) {
-    audio_start_index.emplace(bin_audio_clips, placement);
+  const SoundPlacement placement{*search.choice.sound, *search.choice.sound,
+                                 search.offset_adjustment};
+  if (!search.index || search.index->placement() != placement ||
+      search.index->catalogue_size() != search.sounds.size()) {
+    search.index.emplace(search.sounds, placement);
   }
-  std::vector<std::size_t> found = audio_start_index->candidates(picture);
+  std::vector<std::size_t> found = search.index->candidates(picture);
   if (trace::enabled()) {
     trace::line("Found " + std::to_string(found.size()) + " possible audio clips");
     for (const std::size_t position : found) {
-      trace::line("  " + bin_audio_clips[position].name);
+      trace::line("  " + search.sounds[position].name);
     }
   }
   return found;
 }
 
-bins::MatchOutcome SyncEngine::choose_audio(const catalogue::ClipRecord& v,
-                                            const std::vector<std::size_t>& candidates) {
+MatchOutcome choose_audio(SoundSearch& search, const catalogue::ClipRecord& picture,
+                          const std::vector<std::size_t>& candidates) {
   std::vector<std::size_t> positions;
   std::vector<const catalogue::ClipRecord*> records;
   positions.reserve(candidates.size());
   records.reserve(candidates.size());
   for (const std::size_t position : candidates) {
-    if (position >= bin_audio_clips.size())
+    if (position >= search.sounds.size())
       continue;
     positions.push_back(position);
-    records.push_back(&bin_audio_clips[position]);
+    records.push_back(&search.sounds[position]);
   }
-  const bool one_take = positions.size() > 1 && check_for_multiple_monos(positions) ==
-                                                    static_cast<std::int64_t>(positions.size());
-  const bins::AudioDecision decision = bins::decide_audio(
-      v, records, one_take, audio_frame.value_or(catalogue::TimecodeField::source));
+  const bool one_take =
+      positions.size() > 1 && multiclips::check_for_multiple_monos(search.sounds, positions) ==
+                                  static_cast<std::int64_t>(positions.size());
+  const AudioDecision decision = decide_audio(
+      picture, records, one_take, search.choice.sound.value_or(catalogue::TimecodeField::source));
 
-  bins::MatchOutcome outcome;
+  MatchOutcome outcome;
   switch (decision.kind) {
-    case bins::AudioDecisionKind::none:
-    case bins::AudioDecisionKind::ambiguous:
-      outcome.kind = decision.kind == bins::AudioDecisionKind::none ? bins::MatchKind::none
-                                                                    : bins::MatchKind::ambiguous;
+    case AudioDecisionKind::none:
+    case AudioDecisionKind::ambiguous:
+      outcome.kind =
+          decision.kind == AudioDecisionKind::none ? MatchKind::none : MatchKind::ambiguous;
       outcome.line = decision.line;
       trace::line(decision.line);
       return outcome;
-    case bins::AudioDecisionKind::only_candidate:
-    case bins::AudioDecisionKind::bin_affinity:
+    case AudioDecisionKind::only_candidate:
+    case AudioDecisionKind::bin_affinity:
       outcome.record = positions[decision.candidate];
       break;
-    case bins::AudioDecisionKind::same_name:
+    case AudioDecisionKind::same_name:
       trace::line("Chose \"" + records[decision.candidate]->name + "\" by its name");
       outcome.record = positions[decision.candidate];
       break;
-    case bins::AudioDecisionKind::one_take:
+    case AudioDecisionKind::one_take:
       trace::line("ALL THESE AUDIO FILES ARE THE SAME TAKE");
-      outcome.record = multiple_monos_to_polyphonic(positions);
+      outcome.record = merge_mono_takes(search, positions);
       break;
   }
-  outcome.kind = outcome.record ? bins::MatchKind::chosen : bins::MatchKind::none;
+  outcome.kind = outcome.record ? MatchKind::chosen : MatchKind::none;
   if (!outcome.record)
-    outcome.line = bins::no_audio_line(v);
+    outcome.line = no_audio_line(picture);
   return outcome;
 }
 
-}  // namespace pairloom
+std::optional<std::size_t> merge_mono_takes(SoundSearch& search,
+                                            const std::vector<std::size_t>& records) {
+  const std::size_t size_before = search.sounds.size();
+  const auto position =
+      multiclips::multiple_monos_to_polyphonic(search.sounds, search.files, records);
+  if (!position)
+    return std::nullopt;
+  const catalogue::ClipRecord& merged = search.sounds[*position];
+  if (trace::enabled()) {
+    trace::line("Merged " + std::to_string(merged.number_of_audio_tracks) +
+                " mono recordings into \"" + merged.name + "\"");
+  }
+  if (search.index && search.index->catalogue_size() == size_before) {
+    search.index->follow_merge(records, merged);
+  } else {
+    search.index.reset();
+  }
+  return position;
+}
+
+}  // namespace pairloom::bins

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/sync_report.h"
+#include "engine/base/sync_report.h"
 
 namespace pairloom::bins {
 

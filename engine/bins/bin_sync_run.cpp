@@ -1,7 +1,4 @@
-// tandrel_bins: the bin sync run. Every picture record of the catalogue is
-// matched with its sound; each match turns the picture clip's element in the
-// working copy (xml_clone) into a merged clip. The run leaves the serialised
-// working copy in new_xml, the report and the clip log.
+#include "engine/bins/bin_sync_run.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -14,93 +11,24 @@
 #include <vector>
 
 #include "engine/bins/audio_choice.h"
+#include "engine/bins/audio_matching.h"
 #include "engine/bins/bin_sync_report.h"
 #include "engine/bins/clip_log.h"
 #include "engine/bins/match_outcome.h"
+#include "engine/bins/merged_clip.h"
 #include "engine/bins/sync_timing.h"
 #include "engine/catalogue/clip_record.h"
 #include "engine/catalogue/timecode_field.h"
 #include "engine/document/document.h"
-#include "engine/sync_engine.h"
 #include "engine/trace/trace.h"
 
-namespace pairloom {
+namespace pairloom::bins {
 namespace {
 
 using catalogue::ClipRecord;
 using document::Node;
 
 constexpr std::string_view progress_heading = "Finding Audio for Video clips...";
-
-// Progress through the host's outlets (with a window) and the observer.
-class RunProgress {
- public:
-  RunProgress(HostController* host, ProgressObserver* observer)
-      : host_(host), observer_(observer) {}
-
-  void start(std::int64_t maximum) {
-    if (host_ != nullptr) {
-      host_->progress_set_indeterminate(false);
-      host_->progress_display();
-      host_->progress_set_value(0);
-      host_->progress_display();
-      host_->progress_set_maximum(maximum);
-      host_->progress_display();
-      host_->progress_message(progress_heading);
-      host_->progress_display();
-    }
-    if (observer_ != nullptr) {
-      observer_->progress_started(progress_heading, maximum);
-    }
-  }
-
-  // The start of the n-th of `total` picture records.
-  void clip(std::int64_t n, std::int64_t total) {
-    if (host_ == nullptr && observer_ == nullptr) {
-      return;
-    }
-    advance();
-    const std::string message = std::string(progress_heading) + " Clip " + std::to_string(n) +
-                                " of " + std::to_string(total) + "\n";
-    if (host_ != nullptr) {
-      host_->progress_message(message);
-      host_->progress_display();
-    }
-    if (observer_ != nullptr) {
-      observer_->progress_message(message);
-    }
-  }
-
-  void advance() {
-    if (host_ != nullptr) {
-      host_->progress_increment(1);
-      host_->progress_display();
-    }
-    if (observer_ != nullptr) {
-      observer_->progress_advanced(1);
-    }
-  }
-
- private:
-  HostController* host_;
-  ProgressObserver* observer_;
-};
-
-// The settings of the run as a comment. A comment cannot hold "--", which a
-// preference text given by a host might: it is written as "- -".
-std::string settings_comment(const SyncEngine& engine) {
-  std::string text = " Video " + engine.video_timecode_preference.value_or("") + ", Audio " +
-                     engine.audio_timecode_preference.value_or("") + ", Trim " +
-                     trim_preference_text(engine.trim_preference) + ", Keep camera audio? " +
-                     engine.camera_audio_choice + ", Multiclip " +
-                     std::to_string(engine.number_of_multiclip_angles) + " angles ";
-  for (std::size_t at = text.find("--"); at != std::string::npos; at = text.find("--", at)) {
-    text.insert(at + 1, " ");
-  }
-  std::string markup = "\n<!--";
-  markup.append(text).append("-->");
-  return markup;
-}
 
 // Finds each picture record's clip element in the working copy by node. The
 // elements are listed by their id once, before the run edits anything, so that
@@ -172,132 +100,104 @@ std::string in_bin(const ClipRecord& record) {
   return "\"" + record.name + "\" in bin \"" + record.bin.value_or("") + "\"";
 }
 
-void drop_merged_clips(std::vector<ClipRecord>& pictures) {
-  for (ClipRecord& record : pictures) {
-    record.merged_clip.reset();
-  }
-}
-
 }  // namespace
 
-void SyncEngine::tandrel_bins() {
-  // 1.
-  bins::BinSyncLists lists;
-  multiclip_win_report.clear();
-  const ClipRecord* first_picture = bin_video_clips.empty() ? nullptr : &bin_video_clips.front();
-  std::string clip_log = bins::clip_log_header(first_picture);
-  // The sound index follows the catalogue as it is now.
-  audio_start_index.reset();
-
-  HostController* host_ui = ui();
-  const auto end_run = [&] {
-    if (host_ui == nullptr) {
-      return;
-    }
-    // The next run starts again from a fresh copy; references into this one go.
-    xml_clone.reset();
-    drop_merged_clips(bin_video_clips);
-    multiclip_angles_nodes.clear();
-    host_ui->didEndProgressSheet_returnCode_contextInfo(2, std::nullopt);
-  };
-
-  // 2. A new copy holds none of the elements that records kept from an
-  // earlier copy.
-  if (!xml_clone) {
-    drop_merged_clips(bin_video_clips);
-    if (xml) {
-      xml_clone = xml->deep_copy();
-    }
+std::string settings_comment(std::string text) {
+  for (std::size_t at = text.find("--"); at != std::string::npos; at = text.find("--", at)) {
+    text.insert(at + 1, " ");
   }
-  if (!xml_clone) {
-    trace::line("tandrel_bins: no file is loaded");
-    report = SyncReport{};
-    report->message = "There is no loaded file to sync\n";
-    report->ale = std::move(clip_log);
-    new_xml.reset();
-    end_run();
-    return;
-  }
+  std::string markup = "\n<!--";
+  markup.append(text).append("-->");
+  return markup;
+}
 
-  // 3.
-  if (std::optional<Node> xmeml = xml_clone->first_match("xmeml")) {
-    xmeml->append_child(settings_comment(*this));
+BinSyncResult sync_bins(BinSyncInput& input, OperationHost& host) {
+  BinSyncResult result;
+  const BinSyncOptions& options = input.options;
+  std::vector<ClipRecord>& pictures = input.pictures;
+  document::Document& copy = input.working_copy;
+  SoundSearch search{input.sounds, input.files, input.sound_index, options.timecodes,
+                     options.offset_adjustment};
+
+  BinSyncLists lists;
+  std::string clip_log = clip_log_header(pictures.empty() ? nullptr : &pictures.front());
+
+  if (std::optional<Node> xmeml = copy.first_match("xmeml")) {
+    xmeml->append_child(settings_comment(input.settings_text));
   } else {
-    trace::line("tandrel_bins: the working copy has no xmeml element for the settings");
+    trace::line("bin sync: the working copy has no xmeml element for the settings");
   }
 
-  // 4.
-  total_xml_elements = static_cast<std::int64_t>(bin_video_clips.size());
-  RunProgress progress(host_ui, progress_observer);
-  progress.start(2 * total_xml_elements);
+  const auto total = static_cast<std::int64_t>(pictures.size());
+  host.progress_start(progress_heading, 2 * total);
+  const bool watched = host.watched();
 
-  // 5.
-  ClipElements elements(*xml_clone, bin_video_clips);
-  const bool drop_camera_audio = camera_audio_choice == "no";
+  ClipElements elements(copy, pictures);
+  const bool drop_camera_audio = options.camera_audio == CameraAudio::drop;
+  const bool mark_all_bins = options.new_bins == NewBins::all_clips;
 
-  // 6.
   std::int64_t n = 0;
-  for (ClipRecord& v : bin_video_clips) {
-    // 6.1
+  for (ClipRecord& v : pictures) {
     ++n;
-    progress.clip(n, total_xml_elements);
+    if (watched) {
+      host.progress_advance();
+      host.progress_message(std::string(progress_heading) + " Clip " + std::to_string(n) + " of " +
+                            std::to_string(total) + "\n");
+    }
     if (trace::enabled()) {
-      trace::line("Clip " + std::to_string(n) + " of " + std::to_string(total_xml_elements) + ": " +
-                  in_bin(v));
+      trace::line("Clip " + std::to_string(n) + " of " + std::to_string(total) + ": " + in_bin(v));
     }
 
-    // 6.2
     const std::optional<Node> c = elements.take(v);
     if (!c) {
       // The catalogue makes records from elements of the file, so only a clip
       // without an id (it cannot be told from the others) ends up here.
       trace::line("  its clip element is not in the working copy");
       lists.failures.push_back(in_bin(v) + " could not be synced: its clip element was not found");
-      progress.advance();
+      host.progress_advance();
       continue;
     }
 
-    // 6.3
     std::int64_t camera_sound_count = v.number_of_audio_tracks;
     if (drop_camera_audio) {
       c->all_matches("./media/audio").remove();
-      if (from_ppro) {
+      if (options.from_premiere) {
         c->all_matches(".//file/media/audio").remove();
       }
       camera_sound_count = 0;
     }
 
-    // 6.4
-    const std::vector<std::size_t> candidates = find_audio_candidates(v);
-    bins::MatchOutcome outcome = choose_audio(v, candidates);
+    const std::vector<std::size_t> candidates = find_audio_candidates(search, v);
+    const MatchOutcome outcome = choose_audio(search, v, candidates);
 
-    // 6.5 and 6.6
-    if (outcome.kind != bins::MatchKind::chosen || !outcome.record ||
-        *outcome.record >= bin_audio_clips.size()) {
-      lists.failures.push_back(outcome.line.empty() ? bins::no_audio_line(v) : outcome.line);
-      if (outcome.kind != bins::MatchKind::ambiguous) {
-        progress.advance();
+    if (outcome.kind != MatchKind::chosen || !outcome.record ||
+        *outcome.record >= input.sounds.size()) {
+      lists.failures.push_back(outcome.line.empty() ? no_audio_line(v) : outcome.line);
+      if (outcome.kind != MatchKind::ambiguous) {
+        host.progress_advance();
       }
-      if (add_to_new_bins_pref == "all") {
+      if (mark_all_bins) {
         mark_bins_synced(*c, v.enclosing_bins.size());
       }
       continue;
     }
 
-    // 6.7
-    ClipRecord& a = bin_audio_clips[*outcome.record];
-    const std::optional<bins::SyncTiming> timing = compute_sync_timing(v, a);
+    ClipRecord& a = input.sounds[*outcome.record];
+    const std::optional<SyncTiming> timing =
+        sync_timing_of(v, a, options.timecodes, options.offset_adjustment, options.trim);
     if (!timing) {
       // Chosen, but the two timecodes cannot be set against each other
       // (a timebase that is not above 0, or positions beyond 64 bits).
       lists.failures.push_back("Could not sync " + in_bin(v) + " with " + in_bin(a) +
                                ": their timecodes cannot be lined up");
-      progress.advance();
-      if (add_to_new_bins_pref == "all") {
+      host.progress_advance();
+      if (mark_all_bins) {
         mark_bins_synced(*c, v.enclosing_bins.size());
       }
       continue;
     }
+    result.adjusted_audio_frame = timing->adjusted_audio_frame;
+    result.syncoffset = timing->syncoffset;
     if (trace::enabled()) {
       trace::line("  with " + in_bin(a) + ": syncoffset " + std::to_string(timing->syncoffset) +
                   ", in " + std::to_string(timing->clip_in) + ", out " +
@@ -306,36 +206,28 @@ void SyncEngine::tandrel_bins() {
     }
     lists.found.push_back(in_bin(v) + " was synced with " + in_bin(a));
     std::optional<std::int64_t> matched_timebase;
-    if (video_timebase) {
-      matched_timebase = catalogue::timebase_of(v, *video_timebase);
+    if (options.timecodes.picture) {
+      matched_timebase = catalogue::timebase_of(v, *options.timecodes.picture);
     }
-    clip_log += bins::clip_log_line(v, a, *timing, trim_preference, matched_timebase);
-    build_merged_clip(*c, v, a, *timing, camera_sound_count);
-    progress.advance();
+    clip_log += clip_log_line(v, a, *timing, options.trim, matched_timebase);
+    build_merged_clip(*c, v, a, *timing, camera_sound_count, options.merged_clip);
+    host.progress_advance();
   }
 
-  // 7.
-  if (make_multiclips) {
-    make_tandrel_multiclips();
+  if (options.make_multiclips) {
+    result.multiclips =
+        multiclips::make_multiclips({copy, pictures, input.files, options.timecodes.picture,
+                                     options.number_of_multiclip_angles},
+                                    host);
+    lists.multiclips = result.multiclips->lines;
   }
 
-  // 8.
-  lists.no_timecode = no_file_tc_report;
-  lists.no_timecode.insert(lists.no_timecode.end(), no_video_tc_report.begin(),
-                           no_video_tc_report.end());
-  lists.no_timecode.insert(lists.no_timecode.end(), no_audio_tc_report.begin(),
-                           no_audio_tc_report.end());
-  lists.multiclips = multiclip_win_report;
-  report = bins::compose_bin_sync_report(lists, std::move(clip_log));
-  if (bin_video_clips.empty()) {
-    report->message += "There are no picture clips to sync\n";
+  lists.no_timecode = std::move(input.no_timecode_lines);
+  result.report = compose_bin_sync_report(lists, std::move(clip_log));
+  if (pictures.empty()) {
+    result.report.message += "There are no picture clips to sync\n";
   }
-
-  // 9.
-  new_xml = xml_clone->serialize();
-
-  // 10.
-  end_run();
+  return result;
 }
 
-}  // namespace pairloom
+}  // namespace pairloom::bins

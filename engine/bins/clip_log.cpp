@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/timecode/rate_conversion.h"
 #include "engine/timecode/timecode.h"
 
 namespace pairloom::bins {
@@ -71,7 +72,7 @@ std::string clip_log_line(const catalogue::ClipRecord& picture, const catalogue:
   std::optional<std::int64_t> sound_at_picture_start;
   if (sound.source_frame && sound.source_timebase && rate) {
     sound_at_picture_start =
-        sum(to_picture_frames(*sound.source_frame, *sound.source_timebase, *rate),
+        sum(timecode::to_picture_frames(*sound.source_frame, *sound.source_timebase, *rate),
             difference(t.video_start, t.audio_start));
   }
 

@@ -12,9 +12,9 @@
 #include <optional>
 #include <string>
 
+#include "engine/base/sync_report.h"
 #include "engine/bins/sync_timing.h"
 #include "engine/catalogue/clip_record.h"
-#include "engine/sync_report.h"
 
 namespace pairloom::bins {
 

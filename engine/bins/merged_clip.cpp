@@ -6,7 +6,6 @@
 
 #include "engine/bins/file_names.h"
 #include "engine/document/markup_text.h"
-#include "engine/sync_engine.h"
 #include "engine/trace/trace.h"
 
 namespace pairloom::bins {
@@ -257,7 +256,7 @@ void build_merged_clip(const Node& clip, catalogue::ClipRecord& picture,
   set(clip.child_element("out"), t.clip_out);
 
   // 11. Log notes.
-  if (options.lognotes_from_sound)
+  if (options.lognotes == LogNotesSource::sound)
     transfer_log_notes(clip, sound, tracks);
 
   // 12. The picture clip item.
@@ -322,27 +321,11 @@ void build_merged_clip(const Node& clip, catalogue::ClipRecord& picture,
       item.set_attribute("id", *id + "5");
   }
   picture.merged_clip = clip;
-}
-
-}  // namespace pairloom::bins
-
-namespace pairloom {
-
-void SyncEngine::mark_bins_synced(document::Node c, std::size_t number_of_enclosing_bins) {
-  bins::mark_bins_synced(c, number_of_enclosing_bins);
-}
-
-void SyncEngine::build_merged_clip(document::Node c, catalogue::ClipRecord& v,
-                                   catalogue::ClipRecord& a, const bins::SyncTiming& t,
-                                   std::int64_t camera_sound_count) {
-  const bins::MergedClipOptions options{use_video_clip_name, add_synced_to_clip_name,
-                                        lognotes_choice == "audio"};
-  bins::build_merged_clip(c, v, a, t, camera_sound_count, options);
   if (trace::enabled()) {
-    trace::line("Merged clip \"" + v.new_name.value_or("") + "\" (" +
-                v.synced_clip_id.value_or("") + "), sound roll \"" + v.sound_rollname.value_or("") +
-                "\"");
+    trace::line("Merged clip \"" + picture.new_name.value_or("") + "\" (" +
+                picture.synced_clip_id.value_or("") + "), sound roll \"" +
+                picture.sound_rollname.value_or("") + "\"");
   }
 }
 
-}  // namespace pairloom
+}  // namespace pairloom::bins

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/choices.h"
 #include "engine/bins/sync_timing.h"
 #include "engine/catalogue/clip_record.h"
 #include "engine/document/document.h"
@@ -25,7 +26,7 @@ namespace pairloom::bins {
 struct MergedClipOptions {
   bool use_video_clip_name = true;      // else the sound clip's name
   bool add_synced_to_clip_name = true;  // append " Synced"
-  bool lognotes_from_sound = false;     // lognotes_choice "audio"
+  LogNotesSource lognotes = LogNotesSource::picture;
 };
 
 // Marks `clip` and its bins for import: its "updatebehavior" (when it has one)
@@ -66,7 +67,7 @@ void mark_bins_synced(const document::Node& clip, std::size_t number_of_enclosin
 //  - gives the clip the id M (the picture's clip_id + "5"), the name of
 //    merged_clip_name, "duration" t.clip_duration and "in"/"out" t.clip_in and
 //    t.clip_out (inserted after "name" when missing);
-//  - with `lognotes_from_sound`, takes the sound clip's log notes and comments;
+//  - with LogNotesSource::sound, takes the sound clip's log notes and comments;
 //  - sets the picture clip item's "start"/"end" (inserted when missing) and
 //    gives it the link set after its "sourcetrack" (else after its "file");
 //  - with `camera_sound_count` 0 inserts a new "audio" section after

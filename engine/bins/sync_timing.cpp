@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/sync_engine.h"
+#include "engine/timecode/rate_conversion.h"
 #include "engine/trace/trace.h"
 
 namespace pairloom::bins {
@@ -37,25 +37,11 @@ std::optional<TimingInputs> timing_inputs(const catalogue::ClipRecord& picture,
                       sound.duration, sound.in, sound.out,        offset_adjustment, trim};
 }
 
-std::optional<std::int64_t> to_picture_frames(std::int64_t sound_frames,
-                                              std::int64_t sound_timebase,
-                                              std::int64_t picture_timebase) {
-  if (sound_timebase <= 0 || picture_timebase <= 0)
-    return std::nullopt;
-  const double converted =
-      std::round(static_cast<double>(sound_frames) / static_cast<double>(sound_timebase) *
-                 static_cast<double>(picture_timebase));
-  // 2^63 itself is out of range; every double below it converts exactly.
-  constexpr double limit = 9223372036854775808.0;
-  if (!(converted > -limit && converted < limit))
-    return std::nullopt;
-  return static_cast<std::int64_t>(converted);
-}
-
 std::optional<SyncTiming> compute_sync_timing(const TimingInputs& in) {
-  const auto frame = to_picture_frames(in.sound_frame, in.sound_timebase, in.picture_timebase);
+  const auto frame =
+      timecode::to_picture_frames(in.sound_frame, in.sound_timebase, in.picture_timebase);
   const auto duration =
-      to_picture_frames(in.sound_duration, in.sound_timebase, in.picture_timebase);
+      timecode::to_picture_frames(in.sound_duration, in.sound_timebase, in.picture_timebase);
   if (!frame || !duration)
     return std::nullopt;
 
@@ -108,24 +94,18 @@ std::optional<SyncTiming> compute_sync_timing(const TimingInputs& in) {
   return t;
 }
 
-}  // namespace pairloom::bins
-
-namespace pairloom {
-
-std::optional<bins::SyncTiming> SyncEngine::compute_sync_timing(const catalogue::ClipRecord& v,
-                                                                const catalogue::ClipRecord& a) {
-  if (!video_frame || !video_timebase || !audio_frame || !audio_timebase)
+std::optional<SyncTiming> sync_timing_of(const catalogue::ClipRecord& picture,
+                                         const catalogue::ClipRecord& sound,
+                                         const catalogue::TimecodeChoice& choice,
+                                         std::int64_t offset_adjustment, TrimPreference trim) {
+  if (!choice.picture || !choice.sound)
     return std::nullopt;
-  const auto inputs = bins::timing_inputs(v, a, *video_frame, *video_timebase, *audio_frame,
-                                          *audio_timebase, offset_adjustment, trim_preference);
+  const auto inputs = timing_inputs(picture, sound, *choice.picture, *choice.picture, *choice.sound,
+                                    *choice.sound, offset_adjustment, trim);
   if (!inputs)
     return std::nullopt;
-  const auto timing = bins::compute_sync_timing(*inputs);
-  if (!timing)
-    return std::nullopt;
-  adjusted_audio_frame = timing->adjusted_audio_frame;
-  syncoffset = timing->syncoffset;
-  if (trace::enabled()) {
+  const auto timing = compute_sync_timing(*inputs);
+  if (timing && trace::enabled()) {
     trace::line("Sync offset " + std::to_string(timing->syncoffset) + " (sound starts at " +
                 std::to_string(timing->adjusted_audio_frame) + ", lasts " +
                 std::to_string(timing->adjusted_audio_duration) + " picture frames)");
@@ -133,4 +113,4 @@ std::optional<bins::SyncTiming> SyncEngine::compute_sync_timing(const catalogue:
   return timing;
 }
 
-}  // namespace pairloom
+}  // namespace pairloom::bins

@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <optional>
 
+#include "engine/base/choices.h"
 #include "engine/catalogue/clip_record.h"
 #include "engine/catalogue/timecode_field.h"
-#include "engine/sync_report.h"
 
 namespace pairloom::bins {
 
@@ -58,16 +58,9 @@ struct TimingInputs {
     catalogue::TimecodeField sound_frame, catalogue::TimecodeField sound_timebase,
     std::int64_t offset_adjustment, TrimPreference trim);
 
-// Sound frames to picture frames: frames / sound timebase * picture timebase in
-// double precision, dividing first, rounded half away from zero (12 at 24 to 25
-// gives 12.5 and so 13). None when a timebase is not above 0 or the result does
-// not fit 64 bits.
-[[nodiscard]] std::optional<std::int64_t> to_picture_frames(std::int64_t sound_frames,
-                                                            std::int64_t sound_timebase,
-                                                            std::int64_t picture_timebase);
-
 // The timing of one merged clip:
-//  - adjusted_audio_frame and adjusted_audio_duration by to_picture_frames
+//  - adjusted_audio_frame and adjusted_audio_duration by
+//    timecode::to_picture_frames
 //    (the part of a second is kept; the offset is not added here);
 //  - syncoffset = adjusted_audio_frame - picture_frame + offset_adjustment,
 //    the offset counted in picture frames; negative when the sound starts first;
@@ -83,5 +76,14 @@ struct TimingInputs {
 // None when the conversion fails (see to_picture_frames) or a position does not
 // fit 64 bits.
 [[nodiscard]] std::optional<SyncTiming> compute_sync_timing(const TimingInputs& inputs);
+
+// The timing of `picture` merged with `sound` under the chosen timecodes, the
+// offset and the trim preference. None before the timecode choice, when a
+// record lacks the chosen timecode, or when compute_sync_timing gives none.
+[[nodiscard]] std::optional<SyncTiming> sync_timing_of(const catalogue::ClipRecord& picture,
+                                                       const catalogue::ClipRecord& sound,
+                                                       const catalogue::TimecodeChoice& choice,
+                                                       std::int64_t offset_adjustment,
+                                                       TrimPreference trim);
 
 }  // namespace pairloom::bins

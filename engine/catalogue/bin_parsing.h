@@ -1,10 +1,19 @@
 #pragma once
-// Bin parsing: loading the interchange file and cataloguing its media files,
-// its sequence and its bin clips. SyncEngine::parse_bins_xml is implemented in
-// bin_parsing.cpp.
+// Bin parsing, step by step: preparing the loaded document for import,
+// cataloguing its media files, choosing its sequence and passing the
+// multiclip question, giving bins identifiers and cataloguing the bin clips.
+// The engine runs these in order on the document it has loaded.
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
+
+#include "engine/base/operation_host.h"
+#include "engine/catalogue/clip_record.h"
+#include "engine/catalogue/file_record.h"
+#include "engine/document/document.h"
 
 namespace pairloom::catalogue {
 
@@ -12,5 +21,57 @@ namespace pairloom::catalogue {
 // then "0 Sequences" or "1 Sequence".
 [[nodiscard]] std::string bin_clip_sequence_count_text(std::size_t bins, std::size_t clips,
                                                        std::size_t sequences);
+
+// Everything in the document is imported only when it is not there yet: every
+// `updatebehavior` becomes "addifnotfound".
+void import_only_when_missing(document::Document& xml);
+
+// One record per `file` element that describes a media file, in document order.
+[[nodiscard]] std::vector<FileRecord> catalogue_files(const document::NodeList& files);
+
+// The sequence that holds the document's first audio clip item on one of its
+// own audio tracks, or none.
+[[nodiscard]] std::optional<document::Node> choose_sequence(const document::Document& xml);
+
+// How the question about a sequence's uncollapsed multiclips ended.
+enum class MulticlipGate {
+  all_collapsed,  // nothing to ask: the sequence is catalogued
+  continued,      // the user chose "Continue": multiclips removed, sequence catalogued
+  cancelled,      // the user chose "Cancel": nothing more is catalogued
+  notified,       // no window: the notice was sent, multiclips removed, sequence catalogued
+};
+
+struct MulticlipGateResult {
+  MulticlipGate gate = MulticlipGate::all_collapsed;
+  std::string sequence_name;
+};
+
+// Asks the host about `sequence`'s multiclips that are not collapsed, or,
+// without a window, runs the notification program at `notification_program`
+// (nothing runs when it is empty). Removes the sequence's multiclips unless
+// they are all collapsed or the user cancelled.
+[[nodiscard]] MulticlipGateResult pass_multiclip_gate(const document::Node& sequence,
+                                                      const std::string& notification_program,
+                                                      OperationHost& host);
+
+// Bins without a `uuid` get "ppro-bin-N", N their position among all bins.
+void give_bins_identifiers(const document::NodeList& bins);
+
+// The bin clips of a document, as catalogued.
+struct BinClips {
+  std::vector<ClipRecord> pictures;
+  std::vector<ClipRecord> sounds;
+  std::vector<std::string> no_file_tc_report;  // clips whose media file has no timecode
+  bool has_camera_audio = false;
+  std::int64_t multi_track_audio_tracks = 0;
+};
+
+// Catalogues `clips` (the document's `clip` elements, in order) against the
+// media `files`; clips of multiclips are left out. Progress: two steps per
+// clip, one for a multiclip's, each with the "Searching N Bins..." text.
+[[nodiscard]] BinClips catalogue_bin_clips(const document::Document& xml,
+                                           const document::NodeList& clips,
+                                           const std::vector<FileRecord>& files,
+                                           std::size_t number_of_bins, OperationHost& host);
 
 }  // namespace pairloom::catalogue

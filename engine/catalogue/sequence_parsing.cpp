@@ -4,7 +4,6 @@
 
 #include "engine/catalogue/child_path.h"
 #include "engine/catalogue/leading_integer.h"
-#include "engine/sync_engine.h"
 #include "engine/trace/trace.h"
 
 namespace pairloom::catalogue {
@@ -64,66 +63,32 @@ std::optional<SequenceAudioRecord> make_sequence_audio_record(const document::No
   return record;
 }
 
-std::optional<Error> parse_sequence_with_id(SyncEngine& engine, std::string_view id) {
-  if (!engine.xml) {
-    return Error{ErrorKind::invalid_argument, "no document is loaded"};
-  }
-  const auto sequence = document::find_element_with_id(engine.xml->node(), "sequence", id);
-  if (!sequence) {
-    return Error{ErrorKind::invalid_argument, "no sequence has the id \"" + std::string(id) + "\""};
-  }
-  engine.parse_sequence_xml(*sequence);
-  return std::nullopt;
-}
-
-}  // namespace pairloom::catalogue
-
-namespace pairloom {
-
-void SyncEngine::parse_sequence_xml(const document::Node& sequence) {
-  using catalogue::first_child_path;
+SequenceCatalogue parse_sequence(const document::Node& sequence, OperationHost& host) {
   trace::line("  START PARSING SEQUENCE");
   if (auto behaviour = first_child_path(sequence, {"updatebehavior"})) {
     behaviour->set_text_content("add");
   }
 
-  catalogue::SequenceRecord record;
+  SequenceRecord record;
   if (auto name = first_child_path(sequence, {"name"})) {
     record.name = name->text_content();
   } else {
     trace::line("the sequence has no name");
   }
 
-  HostController* host_ui = ui();
-  auto advance = [&](std::optional<std::string> message) {
-    if (progress_observer != nullptr) {
-      if (message) {
-        progress_observer->progress_message(*message);
-      }
-      progress_observer->progress_advanced(1);
-    }
-    if (host_ui != nullptr) {
-      host_ui->progress_increment(1);
-      if (message) {
-        host_ui->progress_message(*message);
-      }
-      host_ui->progress_display();
-    }
-  };
-  advance("Searching Sequence '" + record.name + "' for Clips...\n");
-  advance(std::nullopt);
+  host.progress_advance();
+  host.progress_message("Searching Sequence '" + record.name + "' for Clips...\n");
+  host.progress_advance();
 
-  const document::NodeList tracks =
-      catalogue::all_child_path(sequence, {"media", "audio", "track"});
-  number_of_audio_tracks_in_sequence = static_cast<std::int64_t>(tracks.size());
+  const document::NodeList tracks = all_child_path(sequence, {"media", "audio", "track"});
   trace::line("  audio tracks in sequence: " + std::to_string(tracks.size()));
-  advance(std::nullopt);
+  host.progress_advance();
 
   // Distinct file ids, lower track first, then document order in a track.
   std::unordered_set<std::string> seen_file_ids;
   for (const document::Node& track : tracks) {
     for (const document::Node& clipitem : track.select_all("clipitem")) {
-      const auto file = catalogue::first_descendant(clipitem, "file");
+      const auto file = first_descendant(clipitem, "file");
       if (!file) {
         continue;
       }
@@ -131,28 +96,27 @@ void SyncEngine::parse_sequence_xml(const document::Node& sequence) {
       if (seen_file_ids.count(file_id) != 0) {
         continue;
       }
-      if (auto audio = catalogue::make_sequence_audio_record(clipitem, *file)) {
+      if (auto audio = make_sequence_audio_record(clipitem, *file)) {
         seen_file_ids.insert(file_id);
         record.unique_audio_clips.push_back(std::move(*audio));
       }
     }
   }
-  advance(std::nullopt);
+  host.progress_advance();
 
-  const std::string text = catalogue::working_copy_text(sequence.serialize());
+  const std::string text = working_copy_text(sequence.serialize());
   record.sequence_markup = document::Document::parse(text).document;
   record.sequence_working_copy = document::Document::parse(text).document;
 
   const auto own_timebase = [&sequence]() -> std::int64_t {
-    return catalogue::leading_integer(
-        catalogue::child_path_text(sequence, {"rate", "timebase"}).value_or(""));
+    return leading_integer(child_path_text(sequence, {"rate", "timebase"}).value_or(""));
   };
   if (auto timecode = first_child_path(sequence, {"timecode"})) {
-    const auto frame = catalogue::child_path_text(*timecode, {"frame"});
-    const auto timebase = catalogue::child_path_text(*timecode, {"rate", "timebase"});
-    record.first_frame = catalogue::leading_integer(frame.value_or(""));
-    record.fcp_rate = timebase ? catalogue::leading_integer(*timebase) : own_timebase();
-    if (auto format = catalogue::child_path_text(*timecode, {"displayformat"})) {
+    const auto frame = child_path_text(*timecode, {"frame"});
+    const auto timebase = child_path_text(*timecode, {"rate", "timebase"});
+    record.first_frame = leading_integer(frame.value_or(""));
+    record.fcp_rate = timebase ? leading_integer(*timebase) : own_timebase();
+    if (auto format = child_path_text(*timecode, {"displayformat"})) {
       record.display_format = *format;
     }
     if (!frame || !timebase) {
@@ -164,7 +128,7 @@ void SyncEngine::parse_sequence_xml(const document::Node& sequence) {
     record.display_format = "NDF";
     trace::line("the sequence has no timecode: first frame 0, the sequence rate, NDF");
   }
-  sequences.push_back(std::move(record));
+  return SequenceCatalogue{std::move(record), static_cast<std::int64_t>(tracks.size())};
 }
 
-}  // namespace pairloom
+}  // namespace pairloom::catalogue

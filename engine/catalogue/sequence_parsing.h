@@ -1,19 +1,15 @@
 #pragma once
 // Sequence parsing: the catalogued sequence with its two working copies and the
-// distinct media files of its audio clipitems. SyncEngine::parse_sequence_xml
-// is implemented in sequence_parsing.cpp.
+// distinct media files of its audio clipitems.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "engine/base/operation_host.h"
 #include "engine/catalogue/sequence_record.h"
 #include "engine/document/document.h"
-#include "engine/error.h"
-
-namespace pairloom {
-class SyncEngine;
-}
 
 namespace pairloom::catalogue {
 
@@ -30,9 +26,17 @@ namespace pairloom::catalogue {
 [[nodiscard]] std::optional<SequenceAudioRecord> make_sequence_audio_record(
     const document::Node& clipitem, const document::Node& file);
 
-// parse_sequence_xml for a host that names the sequence by its `id`
-// attribute: the first `sequence` element of the loaded document with that id.
-// An error when no document is loaded or no sequence has the id.
-[[nodiscard]] std::optional<Error> parse_sequence_with_id(SyncEngine& engine, std::string_view id);
+// The catalogued sequence and its number of audio tracks.
+struct SequenceCatalogue {
+  SequenceRecord record;
+  std::int64_t number_of_audio_tracks = 0;
+};
+
+// Catalogues `sequence`: its own "updatebehavior" becomes "add"; its name,
+// first frame, rate and display format (frame 0, its own rate and "NDF"
+// without a timecode); one record per distinct media file of its audio
+// clipitems, lower track first; and the two working copies. Four progress
+// steps, the first with the "Searching Sequence" text.
+[[nodiscard]] SequenceCatalogue parse_sequence(const document::Node& sequence, OperationHost& host);
 
 }  // namespace pairloom::catalogue

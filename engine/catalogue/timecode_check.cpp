@@ -1,29 +1,8 @@
 #include "engine/catalogue/timecode_check.h"
 
-#include "engine/sync_engine.h"
 #include "engine/trace/trace.h"
 
 namespace pairloom::catalogue {
-
-std::optional<std::string> picture_preference_from_tag(int tag) {
-  switch (tag) {
-    case 0:
-      return "Source TC";
-    case 1:
-      return "Aux TC 1";
-    case 2:
-      return "Aux TC 2";
-    default:
-      return std::nullopt;
-  }
-}
-
-std::optional<std::string> sound_preference_from_tag(int tag) {
-  if (tag == 3) {
-    return "Sound TC";
-  }
-  return picture_preference_from_tag(tag);
-}
 
 std::optional<Refusal> timecode_refusal(const CatalogueSummary& s) {
   const std::string another_file =
@@ -58,59 +37,46 @@ std::optional<Refusal> timecode_refusal(const CatalogueSummary& s) {
   return std::nullopt;
 }
 
-}  // namespace pairloom::catalogue
+namespace {
 
-namespace pairloom {
-
-bool SyncEngine::check_for_timecode(const std::string& root_name) {
-  using catalogue::ClipRecord;
-  if (HostController* host_ui = ui()) {
-    video_timecode_preference =
-        catalogue::picture_preference_from_tag(host_ui->video_timecode_tag());
-    audio_timecode_preference = catalogue::sound_preference_from_tag(host_ui->audio_timecode_tag());
+// One pass per list, in catalogue order; a frame of 0 is usable.
+std::size_t sort_clips(const std::vector<ClipRecord>& clips,
+                       const std::optional<TimecodeField>& field, std::string_view kind,
+                       std::string_view preference, std::vector<std::string>& lines) {
+  std::size_t useable = 0;
+  for (const ClipRecord& clip : clips) {
+    if (field && frame_of(clip, *field)) {
+      ++useable;
+    } else {
+      lines.push_back(std::string(kind) + " Clip " + clip.name + " in Bin " +
+                      clip.bin.value_or("") + " has no " + std::string(preference) + " timecode");
+    }
   }
-  const std::string video_preference = video_timecode_preference.value_or("");
-  const std::string audio_preference = audio_timecode_preference.value_or("");
-
-  video_frame = catalogue::picture_timecode_from_preference(video_preference);
-  video_timebase = video_frame;
-  audio_frame = catalogue::sound_timecode_from_preference(audio_preference);
-  audio_timebase = audio_frame;
-
-  // One pass per list, in catalogue order; a frame of 0 is usable.
-  auto sort_clips =
-      [](const std::vector<ClipRecord>& clips, const std::optional<catalogue::TimecodeField>& field,
-         const std::string& kind, const std::string& preference, std::vector<std::string>& lines) {
-        lines.clear();
-        std::size_t useable = 0;
-        for (const ClipRecord& clip : clips) {
-          if (field && catalogue::frame_of(clip, *field)) {
-            ++useable;
-          } else {
-            lines.push_back(kind + " Clip " + clip.name + " in Bin " + clip.bin.value_or("") +
-                            " has no " + preference + " timecode");
-          }
-        }
-        return useable;
-      };
-  useable_video =
-      sort_clips(bin_video_clips, video_frame, "Video", video_preference, no_video_tc_report);
-  useable_audio =
-      sort_clips(bin_audio_clips, audio_frame, "Audio", audio_preference, no_audio_tc_report);
-
-  const catalogue::CatalogueSummary summary{root_name,         !bin_audio_clips.empty(),
-                                            useable_video > 0, useable_audio > 0,
-                                            video_preference,  audio_preference};
-  refusal = catalogue::timecode_refusal(summary);
-  if (!refusal) {
-    return true;
-  }
-  trace::line("refused: " + refusal->title);
-  if (HostController* host_ui = ui()) {
-    host_ui->didEndProgressSheet_returnCode_contextInfo(-1, std::nullopt);
-    host_ui->displayTimecodeAlert(refusal->title, refusal->text, refusal->suggests_preferences);
-  }
-  return false;
+  return useable;
 }
 
-}  // namespace pairloom
+}  // namespace
+
+TimecodeCheck check_for_timecode(std::string_view root_name,
+                                 const std::vector<ClipRecord>& pictures,
+                                 const std::vector<ClipRecord>& sounds,
+                                 std::string_view video_preference,
+                                 std::string_view audio_preference) {
+  TimecodeCheck check;
+  check.choice.picture = picture_timecode_from_preference(video_preference);
+  check.choice.sound = sound_timecode_from_preference(audio_preference);
+  check.useable_video = sort_clips(pictures, check.choice.picture, "Video", video_preference,
+                                   check.no_video_tc_report);
+  check.useable_audio =
+      sort_clips(sounds, check.choice.sound, "Audio", audio_preference, check.no_audio_tc_report);
+  const CatalogueSummary summary{
+      root_name,        !sounds.empty(), check.useable_video > 0, check.useable_audio > 0,
+      video_preference, audio_preference};
+  check.refusal = timecode_refusal(summary);
+  if (check.refusal) {
+    trace::line("refused: " + check.refusal->title);
+  }
+  return check;
+}
+
+}  // namespace pairloom::catalogue

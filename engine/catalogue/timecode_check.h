@@ -1,20 +1,17 @@
 #pragma once
 // The timecode availability check: which timecode the clips are matched on,
 // which clips carry it, and the refusal of a file that cannot be synced.
-// SyncEngine::check_for_timecode is implemented in timecode_check.cpp.
 
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "engine/sync_report.h"
+#include "engine/base/sync_report.h"
+#include "engine/catalogue/clip_record.h"
+#include "engine/catalogue/timecode_field.h"
 
 namespace pairloom::catalogue {
-
-// The preference text of a radio button tag: 0 "Source TC", 1 "Aux TC 1",
-// 2 "Aux TC 2", and for sound 3 "Sound TC"; none for any other tag.
-[[nodiscard]] std::optional<std::string> picture_preference_from_tag(int tag);
-[[nodiscard]] std::optional<std::string> sound_preference_from_tag(int tag);
 
 struct CatalogueSummary {
   std::string_view root_name;
@@ -30,5 +27,26 @@ struct CatalogueSummary {
 // timecodes, no such sound clips, no such picture clips. None when syncing
 // can go on.
 [[nodiscard]] std::optional<Refusal> timecode_refusal(const CatalogueSummary& summary);
+
+// The outcome of the check: the timecodes chosen, how many clips carry them,
+// a line for each clip that does not, and the refusal when nothing can be
+// synced.
+struct TimecodeCheck {
+  TimecodeChoice choice;
+  std::size_t useable_video = 0;
+  std::size_t useable_audio = 0;
+  std::vector<std::string> no_video_tc_report;
+  std::vector<std::string> no_audio_tc_report;
+  std::optional<Refusal> refusal;
+};
+
+// Chooses the timecodes named by the preference texts ("Source TC", ...;
+// empty for none) and checks the catalogue of a document whose root element
+// is `root_name` against them. A start frame of 0 counts.
+[[nodiscard]] TimecodeCheck check_for_timecode(std::string_view root_name,
+                                               const std::vector<ClipRecord>& pictures,
+                                               const std::vector<ClipRecord>& sounds,
+                                               std::string_view video_preference,
+                                               std::string_view audio_preference);
 
 }  // namespace pairloom::catalogue

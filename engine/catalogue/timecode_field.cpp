@@ -1,5 +1,7 @@
 #include "engine/catalogue/timecode_field.h"
 
+#include <array>
+
 #include "engine/catalogue/clip_record.h"
 #include "engine/catalogue/file_record.h"
 
@@ -36,64 +38,86 @@ std::optional<std::int64_t> timebase_field(const Record& r, TimecodeField field)
   return std::nullopt;
 }
 
-}  // namespace
+// Every way the engine and its hosts name a timecode, in one table: the
+// preference text, the radio button tag, the word of the command line and the
+// record keys.
+struct TimecodeNames {
+  TimecodeField field;
+  std::string_view preference;
+  int tag;
+  std::string_view word;
+  std::string_view frame_key;
+  std::string_view timebase_key;
+};
 
-std::optional<TimecodeField> picture_timecode_from_preference(std::string_view text) {
-  if (text == "Source TC")
-    return TimecodeField::source;
-  if (text == "Aux TC 1")
-    return TimecodeField::aux1;
-  if (text == "Aux TC 2")
-    return TimecodeField::aux2;
+constexpr std::array timecode_names = {
+    TimecodeNames{TimecodeField::source, "Source TC", 0, "source", "source_frame",
+                  "source_timebase"},
+    TimecodeNames{TimecodeField::aux1, "Aux TC 1", 1, "aux1", "aux1_frame", "aux1_timebase"},
+    TimecodeNames{TimecodeField::aux2, "Aux TC 2", 2, "aux2", "aux2_frame", "aux2_timebase"},
+    TimecodeNames{TimecodeField::sound, "Sound TC", 3, "sound", "sound_frame", "sound_timebase"},
+};
+
+const TimecodeNames& names_of(TimecodeField field) {
+  for (const TimecodeNames& names : timecode_names) {
+    if (names.field == field)
+      return names;
+  }
+  return timecode_names.front();
+}
+
+// Picture clips have no sound timecode; only sound may be matched on it.
+std::optional<TimecodeField> for_picture(std::optional<TimecodeField> field) {
+  if (field == TimecodeField::sound)
+    return std::nullopt;
+  return field;
+}
+
+template <typename Key>
+std::optional<TimecodeField> find_field(Key key, Key TimecodeNames::*member) {
+  for (const TimecodeNames& names : timecode_names) {
+    if (names.*member == key)
+      return names.field;
+  }
   return std::nullopt;
 }
 
+}  // namespace
+
+std::optional<TimecodeField> picture_timecode_from_preference(std::string_view text) {
+  return for_picture(find_field(text, &TimecodeNames::preference));
+}
+
 std::optional<TimecodeField> sound_timecode_from_preference(std::string_view text) {
-  if (text == "Sound TC")
-    return TimecodeField::sound;
-  return picture_timecode_from_preference(text);
+  return find_field(text, &TimecodeNames::preference);
+}
+
+std::optional<TimecodeField> picture_timecode_from_tag(int tag) {
+  return for_picture(find_field(tag, &TimecodeNames::tag));
+}
+
+std::optional<TimecodeField> sound_timecode_from_tag(int tag) {
+  return find_field(tag, &TimecodeNames::tag);
+}
+
+std::optional<TimecodeField> timecode_from_word(std::string_view word) {
+  return find_field(word, &TimecodeNames::word);
 }
 
 std::string_view preference_text(TimecodeField field) {
-  switch (field) {
-    case TimecodeField::source:
-      return "Source TC";
-    case TimecodeField::aux1:
-      return "Aux TC 1";
-    case TimecodeField::aux2:
-      return "Aux TC 2";
-    case TimecodeField::sound:
-      return "Sound TC";
-  }
-  return "";
+  return names_of(field).preference;
+}
+
+std::string_view timecode_word(TimecodeField field) {
+  return names_of(field).word;
 }
 
 std::string_view frame_key(TimecodeField field) {
-  switch (field) {
-    case TimecodeField::source:
-      return "source_frame";
-    case TimecodeField::aux1:
-      return "aux1_frame";
-    case TimecodeField::aux2:
-      return "aux2_frame";
-    case TimecodeField::sound:
-      return "sound_frame";
-  }
-  return "";
+  return names_of(field).frame_key;
 }
 
 std::string_view timebase_key(TimecodeField field) {
-  switch (field) {
-    case TimecodeField::source:
-      return "source_timebase";
-    case TimecodeField::aux1:
-      return "aux1_timebase";
-    case TimecodeField::aux2:
-      return "aux2_timebase";
-    case TimecodeField::sound:
-      return "sound_timebase";
-  }
-  return "";
+  return names_of(field).timebase_key;
 }
 
 std::optional<std::int64_t> frame_of(const FileRecord& r, TimecodeField f) {

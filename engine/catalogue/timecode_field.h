@@ -20,6 +20,23 @@ struct ClipRecord;
 [[nodiscard]] std::optional<TimecodeField> sound_timecode_from_preference(std::string_view text);
 [[nodiscard]] std::string_view preference_text(TimecodeField field);
 
+// The tags of the window's radio buttons: 0 Source TC, 1 Aux TC 1, 2 Aux TC 2
+// and, for sound only, 3 Sound TC. Any other tag gives none.
+[[nodiscard]] std::optional<TimecodeField> picture_timecode_from_tag(int tag);
+[[nodiscard]] std::optional<TimecodeField> sound_timecode_from_tag(int tag);
+
+// The words of the command line: "source", "aux1", "aux2", "sound".
+[[nodiscard]] std::optional<TimecodeField> timecode_from_word(std::string_view word);
+[[nodiscard]] std::string_view timecode_word(TimecodeField field);
+
+// The timecodes chosen for matching: a picture clip's start is read from
+// `picture`, a sound clip's from `sound` (frame and timebase alike). None
+// before the choice, or when the preference named no timecode.
+struct TimecodeChoice {
+  std::optional<TimecodeField> picture;
+  std::optional<TimecodeField> sound;
+};
+
 // Key names, e.g. "source_frame" and "source_timebase".
 [[nodiscard]] std::string_view frame_key(TimecodeField field);
 [[nodiscard]] std::string_view timebase_key(TimecodeField field);

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/base/error.h"
 #include "engine/document/document.h"
-#include "engine/error.h"
 
 namespace pairloom::document {
 

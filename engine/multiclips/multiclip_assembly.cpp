@@ -1,12 +1,7 @@
-// make_tandrel_multiclips: groups the merged clips of cameras that ran at the
-// same time into multiclips, one per group, in a new "Multiclips" bin of the
-// working copy.
-//
-// Each multiclip clip is a copy of one merged clip (the base) whose picture
-// clip item holds a `multiclip` element with one `angle` per grouped camera,
-// each angle a copy of that camera's merged clip. Ids get "6" on the multiclip
-// clip's own clip items and "4" plus the angle number inside the angles, so
-// that no id of the output repeats one of the merged clips it came from.
+// Grouping merged clips into multiclips: the overlap search over the picture
+// records, the multiclip clip built from its base merged clip, and the angles.
+
+#include "engine/multiclips/multiclip_assembly.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -18,17 +13,16 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/bins/sync_timing.h"
 #include "engine/catalogue/clip_record.h"
 #include "engine/catalogue/file_record.h"
 #include "engine/catalogue/leading_integer.h"
 #include "engine/catalogue/timecode_field.h"
 #include "engine/document/document.h"
 #include "engine/multiclips/overlap_index.h"
-#include "engine/sync_engine.h"
+#include "engine/timecode/rate_conversion.h"
 #include "engine/trace/trace.h"
 
-namespace pairloom {
+namespace pairloom::multiclips {
 namespace {
 
 using catalogue::ClipRecord;
@@ -88,68 +82,19 @@ void set_texts(const document::NodeList& elements, std::string_view text) {
   }
 }
 
-// Progress through the host's outlets (with a window) and the observer.
-class Progress {
- public:
-  Progress(HostController* host, ProgressObserver* observer, std::int64_t total)
-      : host_(host), observer_(observer), total_(total) {}
-
-  void start() {
-    if (host_ != nullptr) {
-      host_->progress_set_indeterminate(false);
-      host_->progress_display();
-      host_->progress_set_value(0);
-      host_->progress_display();
-      host_->progress_set_maximum(total_);
-      host_->progress_display();
-      host_->progress_message(progress_heading);
-      host_->progress_display();
-    }
-    if (observer_ != nullptr) {
-      observer_->progress_started(progress_heading, total_);
-    }
-  }
-
-  void clip(std::int64_t position) {
-    if (host_ == nullptr && observer_ == nullptr) {
-      return;
-    }
-    const std::string message = std::string(progress_heading) + " Clip " +
-                                std::to_string(position) + " of " + std::to_string(total_) + "\n";
-    if (host_ != nullptr) {
-      host_->progress_increment(1);
-      host_->progress_display();
-      host_->progress_message(message);
-      host_->progress_display();
-    }
-    if (observer_ != nullptr) {
-      observer_->progress_advanced(1);
-      observer_->progress_message(message);
-    }
-  }
-
- private:
-  HostController* host_;
-  ProgressObserver* observer_;
-  std::int64_t total_;
-};
-
 }  // namespace
 
-void SyncEngine::make_tandrel_multiclips() {
-  multiclip_win_report.clear();
-  multiclip_bin_merged_clips.clear();
-  multiclip_angles_nodes.clear();
-  total_xml_elements = static_cast<std::int64_t>(bin_video_clips.size());
+MulticlipResult make_multiclips(const MulticlipInput& input, OperationHost& host) {
+  MulticlipResult result;
+  document::Document& xml_clone = input.working_copy;
+  std::vector<ClipRecord>& bin_video_clips = input.pictures;
+  const std::optional<catalogue::TimecodeField>& video_frame = input.picture_timecode;
+  const std::int64_t total = static_cast<std::int64_t>(bin_video_clips.size());
 
-  if (!xml_clone) {
-    trace_line("multiclips: there is no working copy to add them to");
-    return;
-  }
-  std::optional<Node> xmeml = xml_clone->first_match("xmeml");
+  std::optional<Node> xmeml = xml_clone.first_match("xmeml");
   if (!xmeml) {
     trace_line("multiclips: the working copy has no xmeml element");
-    return;
+    return result;
   }
 
   // The import options and the "Multiclips" bin, added also when no multiclip
@@ -161,14 +106,14 @@ void SyncEngine::make_tandrel_multiclips() {
     return *xmeml->all_matches("./bin").last()->first_match("./children");
   }();
 
-  Progress progress(ui(), progress_observer, total_xml_elements);
-  progress.start();
+  host.progress_start(progress_heading, total);
+  const bool watched = host.watched();
 
   // The first media file record of each id, for the sound of a merged clip. A
   // record without an id (empty) cannot be referred to.
   std::unordered_map<std::string_view, const FileRecord*> file_by_id;
-  file_by_id.reserve(files_array.size());
-  for (const FileRecord& file : files_array) {
+  file_by_id.reserve(input.files.size());
+  for (const FileRecord& file : input.files) {
     if (!file.id.empty()) {
       file_by_id.emplace(file.id, &file);
     }
@@ -189,9 +134,9 @@ void SyncEngine::make_tandrel_multiclips() {
   const auto sound_start_for = [&](const ClipRecord& record,
                                    const FileRecord& sound) -> std::int64_t {
     const std::optional<std::int64_t> picture_timebase =
-        video_timebase ? catalogue::timebase_of(record, *video_timebase) : std::nullopt;
+        video_frame ? catalogue::timebase_of(record, *video_frame) : std::nullopt;
     if (sound.source_timebase && picture_timebase && *sound.source_timebase != *picture_timebase) {
-      if (const std::optional<std::int64_t> converted = bins::to_picture_frames(
+      if (const std::optional<std::int64_t> converted = timecode::to_picture_frames(
               *sound.source_frame, *sound.source_timebase, *picture_timebase)) {
         return *converted;
       }
@@ -199,17 +144,17 @@ void SyncEngine::make_tandrel_multiclips() {
     return *sound.source_frame;
   };
 
-  std::vector<std::optional<multiclips::TimecodeRange>> ranges(bin_video_clips.size());
+  std::vector<std::optional<TimecodeRange>> ranges(bin_video_clips.size());
   for (std::size_t i = 0; i < bin_video_clips.size(); ++i) {
     const ClipRecord& record = bin_video_clips[i];
     const std::optional<std::int64_t> start = start_of(record);
     if (start && !record.used_in_multiclip) {
-      ranges[i] = multiclips::TimecodeRange{*start, record.duration};
+      ranges[i] = TimecodeRange{*start, record.duration};
     }
   }
-  multiclips::OverlapIndex index(ranges);
+  OverlapIndex index(ranges);
 
-  const std::int64_t most_angles = std::max<std::int64_t>(number_of_multiclip_angles, 2);
+  const std::int64_t most_angles = std::max<std::int64_t>(input.number_of_angles, 2);
   const auto most_candidates = static_cast<std::size_t>(most_angles - 1);
   if (trace::enabled()) {
     trace_line("Making multiclips of up to " + std::to_string(most_angles) + " angles from " +
@@ -219,7 +164,11 @@ void SyncEngine::make_tandrel_multiclips() {
   std::int64_t clip_position = 0;
   for (std::size_t v_position = 0; v_position < bin_video_clips.size(); ++v_position) {
     ++clip_position;
-    progress.clip(clip_position);
+    if (watched) {
+      host.progress_advance();
+      host.progress_message(std::string(progress_heading) + " Clip " +
+                            std::to_string(clip_position) + " of " + std::to_string(total) + "\n");
+    }
 
     ClipRecord& v = bin_video_clips[v_position];
     if (v.used_in_multiclip || !v.merged_clip) {
@@ -251,8 +200,8 @@ void SyncEngine::make_tandrel_multiclips() {
       continue;
     }
 
-    const std::vector<std::size_t> candidates = index.candidates(
-        v_position, multiclips::TimecodeRange{*v_start, v.duration}, most_candidates);
+    const std::vector<std::size_t> candidates =
+        index.candidates(v_position, TimecodeRange{*v_start, v.duration}, most_candidates);
     if (candidates.empty()) {
       continue;
     }
@@ -269,7 +218,7 @@ void SyncEngine::make_tandrel_multiclips() {
       }
       return ra.name < rb.name;
     });
-    multiclip_bin_merged_clips = group;
+    result.last_members = group;
 
     std::size_t base_position = v_position;
     if (bin_video_clips[group.front()].defaultangle < v.defaultangle) {
@@ -362,7 +311,7 @@ void SyncEngine::make_tandrel_multiclips() {
     // The multiclip element and the media delay of the first angle, right
     // after the picture clip item's fielddominance. The master clip id is set
     // as text: an id may hold characters that are markup.
-    const document::NodeList multiclip_markup = xml_clone->parse_fragment(
+    const document::NodeList multiclip_markup = xml_clone.parse_fragment(
         "<multiclip id='Multiclip " + number + " '> <name>Multiclip " + number +
         "</name> <collapsed>FALSE</collapsed> <synctype>1</synctype> <angle></angle> "
         "<masterclipid></masterclipid> </multiclip> <mediadelay>" +
@@ -391,7 +340,7 @@ void SyncEngine::make_tandrel_multiclips() {
     Node angle_element = *m->first_match("./angle");
     for (std::size_t j = 0; j < angles.size(); ++j) {
       if (j > 0) {
-        const Node next_angle = *xml_clone->parse_fragment("<angle></angle>").first();
+        const Node next_angle = *xml_clone.parse_fragment("<angle></angle>").first();
         angle_element.insert_after(next_angle);
         angle_element = next_angle;
       }
@@ -409,7 +358,7 @@ void SyncEngine::make_tandrel_multiclips() {
     for (std::size_t k = 0; k < group.size(); ++k) {
       line += (k == 0 ? "\"" : " and \"") + bin_video_clips[group[k]].name + "\"";
     }
-    multiclip_win_report.push_back(line);
+    result.lines.push_back(line);
 
     // Timing reset: the multiclip and its angles play from their start.
     set_texts(mc.select_all("in"), "-1");
@@ -428,9 +377,10 @@ void SyncEngine::make_tandrel_multiclips() {
       bin_video_clips[member].used_in_multiclip = true;
       index.remove(member);
     }
-    multiclip_angles_nodes = angles;
+    result.last_angles = angles;
     trace_line(line + ", as " + new_id);
   }
+  return result;
 }
 
-}  // namespace pairloom
+}  // namespace pairloom::multiclips

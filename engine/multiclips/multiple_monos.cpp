@@ -5,10 +5,6 @@
 #include <unordered_map>
 #include <utility>
 
-#include "engine/bins/audio_start_index.h"
-#include "engine/sync_engine.h"
-#include "engine/trace/trace.h"
-
 namespace pairloom::multiclips {
 
 std::int64_t check_for_multiple_monos(const std::vector<catalogue::ClipRecord>& sounds,
@@ -92,31 +88,3 @@ std::optional<std::size_t> multiple_monos_to_polyphonic(
 }
 
 }  // namespace pairloom::multiclips
-
-namespace pairloom {
-
-std::int64_t SyncEngine::check_for_multiple_monos(const std::vector<std::size_t>& records) const {
-  return multiclips::check_for_multiple_monos(bin_audio_clips, records);
-}
-
-std::optional<std::size_t> SyncEngine::multiple_monos_to_polyphonic(
-    const std::vector<std::size_t>& records) {
-  const std::size_t size_before = bin_audio_clips.size();
-  const auto position =
-      multiclips::multiple_monos_to_polyphonic(bin_audio_clips, files_array, records);
-  if (!position)
-    return std::nullopt;
-  if (trace::enabled()) {
-    trace::line("Merged " + std::to_string(bin_audio_clips[*position].number_of_audio_tracks) +
-                " mono recordings into \"" + bin_audio_clips[*position].name + "\"");
-  }
-  // Keep the sound index in step with the catalogue it follows.
-  if (audio_start_index && audio_start_index->catalogue_size() == size_before) {
-    audio_start_index->follow_merge(records, bin_audio_clips[*position]);
-  } else {
-    audio_start_index.reset();
-  }
-  return position;
-}
-
-}  // namespace pairloom

@@ -217,7 +217,7 @@ TEST(MergedClip, ElementsTheClipLacksLeaveSingleEditsOut) {
   t.item_out = 2;
   const std::string tracks_before = a.track_nodes.serialize();
 
-  bins::build_merged_clip(clip, v, a, t, 0, {false, false, false});
+  bins::build_merged_clip(clip, v, a, t, 0, {false, false, LogNotesSource::picture});
   // The name is text, never markup.
   EXPECT_EQ(clip.child_element("name")->text_content(), "Take <1> & 2");
   EXPECT_NE(clip.serialize().find("<name>Take &lt;1&gt; &amp; 2</name>"), std::string::npos);
@@ -271,10 +271,10 @@ TEST(MergedClip, Names) {
   v.name = "A001.mov";
   ClipRecord a;
   a.name = "0001.wav";
-  EXPECT_EQ(bins::merged_clip_name(v, a, {true, true, false}), "A001 Synced");
-  EXPECT_EQ(bins::merged_clip_name(v, a, {false, false, false}), "0001");
+  EXPECT_EQ(bins::merged_clip_name(v, a, {true, true, LogNotesSource::picture}), "A001 Synced");
+  EXPECT_EQ(bins::merged_clip_name(v, a, {false, false, LogNotesSource::picture}), "0001");
   v.name = "take.mov.2.mov";
-  EXPECT_EQ(bins::merged_clip_name(v, a, {true, false, false}), "take.mov.2");
+  EXPECT_EQ(bins::merged_clip_name(v, a, {true, false, LogNotesSource::picture}), "take.mov.2");
 }
 
 }  // namespace

@@ -160,12 +160,36 @@ TEST_F(TimecodeCheck, PictureTagThreeGivesNoPreference) {
   EXPECT_EQ(engine.refusal->title, "No Video Clips with Timecode");
 }
 
-TEST(TimecodeTags, Table) {
-  EXPECT_EQ(catalogue::picture_preference_from_tag(0), "Source TC");
-  EXPECT_EQ(catalogue::picture_preference_from_tag(2), "Aux TC 2");
-  EXPECT_EQ(catalogue::picture_preference_from_tag(3), std::nullopt);
-  EXPECT_EQ(catalogue::sound_preference_from_tag(3), "Sound TC");
-  EXPECT_EQ(catalogue::sound_preference_from_tag(-1), std::nullopt);
+// Every name of a timecode comes from one table: the preference text, the
+// radio button tag and the command line's word name the same timecode, and
+// only sound can be matched on the sound timecode.
+TEST(TimecodeNames, OneTableForTextsTagsAndWords) {
+  using catalogue::TimecodeField;
+  struct Row {
+    TimecodeField field;
+    const char* preference;
+    int tag;
+    const char* word;
+  };
+  const Row rows[] = {{TimecodeField::source, "Source TC", 0, "source"},
+                      {TimecodeField::aux1, "Aux TC 1", 1, "aux1"},
+                      {TimecodeField::aux2, "Aux TC 2", 2, "aux2"},
+                      {TimecodeField::sound, "Sound TC", 3, "sound"}};
+  for (const Row& row : rows) {
+    EXPECT_EQ(catalogue::preference_text(row.field), row.preference);
+    EXPECT_EQ(catalogue::sound_timecode_from_preference(row.preference), row.field);
+    EXPECT_EQ(catalogue::sound_timecode_from_tag(row.tag), row.field);
+    EXPECT_EQ(catalogue::timecode_from_word(row.word), row.field);
+    EXPECT_EQ(catalogue::timecode_word(row.field), row.word);
+    const bool picture_may_use = row.field != TimecodeField::sound;
+    EXPECT_EQ(catalogue::picture_timecode_from_preference(row.preference).has_value(),
+              picture_may_use);
+    EXPECT_EQ(catalogue::picture_timecode_from_tag(row.tag).has_value(), picture_may_use);
+  }
+  EXPECT_EQ(catalogue::sound_timecode_from_tag(-1), std::nullopt);
+  EXPECT_EQ(catalogue::sound_timecode_from_tag(4), std::nullopt);
+  EXPECT_EQ(catalogue::sound_timecode_from_preference("source tc"), std::nullopt);
+  EXPECT_EQ(catalogue::timecode_from_word("Source TC"), std::nullopt);
 }
 
 }  // namespace

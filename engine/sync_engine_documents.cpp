@@ -1,5 +1,6 @@
 // SyncEngine's loading and saving operations.
 #include <string_view>
+#include <utility>
 
 #include "engine/document/load.h"
 #include "engine/document/save.h"
@@ -22,6 +23,18 @@ document::LoadResult SyncEngine::parse_xml_file(const std::string& path) {
   from_ppro = result.loaded.has_value() && document::written_by_premiere(result.loaded->document);
   trace::line(std::string("from_ppro: ") + (from_ppro ? "true" : "false"));
   return result;
+}
+
+void SyncEngine::replace_document(document::Document document) {
+  files_array.clear();
+  bin_video_clips.clear();
+  bin_audio_clips.clear();
+  sequences.clear();
+  audio_start_index.reset();
+  multiclip_bin_merged_clips.clear();
+  multiclip_angles_nodes.clear();
+  xml_clone.reset();
+  xml = std::move(document);
 }
 
 std::optional<Error> SyncEngine::save_xml_file(const std::string& path, const std::string& text) {

@@ -22,9 +22,4 @@ struct Refusal {
   bool suggests_preferences = false;
 };
 
-enum class TrimPreference { common_duration, no_trim, full_duration };
-
-// "common duration", "no trim", "full duration".
-[[nodiscard]] const char* trim_preference_text(TrimPreference trim);
-
 }  // namespace pairloom

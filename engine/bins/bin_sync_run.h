@@ -1,0 +1,71 @@
+#pragma once
+// The bin sync run: every picture record of the catalogue is matched with its
+// sound, and each match turns the picture clip's element in the working copy
+// into a merged clip; then, when asked, the merged clips of overlapping
+// cameras become multiclips. The run leaves the report with its clip log.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/base/choices.h"
+#include "engine/base/operation_host.h"
+#include "engine/base/sync_report.h"
+#include "engine/bins/audio_start_index.h"
+#include "engine/bins/merged_clip.h"
+#include "engine/catalogue/clip_record.h"
+#include "engine/catalogue/file_record.h"
+#include "engine/catalogue/timecode_field.h"
+#include "engine/document/document.h"
+#include "engine/multiclips/multiclip_assembly.h"
+
+namespace pairloom::bins {
+
+struct BinSyncOptions {
+  catalogue::TimecodeChoice timecodes;
+  std::int64_t offset_adjustment = 0;
+  TrimPreference trim = TrimPreference::common_duration;
+  CameraAudio camera_audio = CameraAudio::keep;
+  NewBins new_bins = NewBins::synced_clips;
+  MergedClipOptions merged_clip;
+  bool make_multiclips = false;
+  std::int64_t number_of_multiclip_angles = 2;
+  bool from_premiere = false;  // the file was written by Premiere Pro
+};
+
+// What the run reads and edits. `pictures` gain their merged clips' names,
+// ids and elements; `sounds` may have mono recordings of one take replaced by
+// one polyphonic record, which `sound_index` follows.
+struct BinSyncInput {
+  document::Document& working_copy;
+  std::vector<catalogue::ClipRecord>& pictures;
+  std::vector<catalogue::ClipRecord>& sounds;
+  const std::vector<catalogue::FileRecord>& files;
+  std::optional<AudioStartIndex>& sound_index;
+  // The clips without the chosen timecode, first in the report.
+  std::vector<std::string> no_timecode_lines;
+  // The choices as the host gave them, kept in the output as a comment.
+  std::string settings_text;
+  BinSyncOptions options;
+};
+
+struct BinSyncResult {
+  SyncReport report;
+  // The sound start in picture frames and the sync offset of the last clip
+  // merged; none when no clip was.
+  std::optional<std::int64_t> adjusted_audio_frame;
+  std::optional<std::int64_t> syncoffset;
+  // The multiclips, when the run made them.
+  std::optional<multiclips::MulticlipResult> multiclips;
+};
+
+// The settings comment: `settings_text` as a comment after a line feed. A
+// comment cannot hold "--", which a host's text might: it is written "- -".
+[[nodiscard]] std::string settings_comment(std::string settings_text);
+
+// Runs the bin sync. Progress: two steps per picture record ("Finding Audio
+// for Video clips..."), then the multiclips' own.
+[[nodiscard]] BinSyncResult sync_bins(BinSyncInput& input, OperationHost& host);
+
+}  // namespace pairloom::bins

@@ -1,0 +1,52 @@
+#pragma once
+// Multiclips: the merged clips of cameras that ran at the same time, grouped
+// into one multiclip per group in a new "Multiclips" bin of the working copy.
+//
+// Each multiclip clip is a copy of one merged clip (the base) whose picture
+// clip item holds a `multiclip` element with one `angle` per grouped camera,
+// each angle a copy of that camera's merged clip. Ids get "6" on the multiclip
+// clip's own clip items and "4" plus the angle number inside the angles, so
+// that no id of the output repeats one of the merged clips it came from.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/base/operation_host.h"
+#include "engine/catalogue/clip_record.h"
+#include "engine/catalogue/file_record.h"
+#include "engine/catalogue/timecode_field.h"
+#include "engine/document/document.h"
+
+namespace pairloom::multiclips {
+
+// What the grouping reads and edits: the working copy that holds the merged
+// clips (each picture record's `merged_clip`), the picture records (marked
+// `used_in_multiclip` when grouped), the media files (for the sound's start)
+// and the choices.
+struct MulticlipInput {
+  document::Document& working_copy;
+  std::vector<catalogue::ClipRecord>& pictures;
+  const std::vector<catalogue::FileRecord>& files;
+  std::optional<catalogue::TimecodeField> picture_timecode;
+  std::int64_t number_of_angles = 2;  // at most this many cameras per multiclip; 2 or more
+};
+
+struct MulticlipResult {
+  // "Multiclip N contains the clip angles "A" and "B"", one per multiclip.
+  std::vector<std::string> lines;
+  // The last group built: its members (positions in the pictures) in angle
+  // order, and its angle copies.
+  std::vector<std::size_t> last_members;
+  std::vector<document::Node> last_angles;
+};
+
+// Adds the import options and the "Multiclips" bin to the working copy (also
+// when no multiclip is made) and a multiclip for every group of overlapping
+// merged clips not yet used in one. Nothing is added when the copy has no
+// `xmeml` element. One progress step per picture record.
+[[nodiscard]] MulticlipResult make_multiclips(const MulticlipInput& input, OperationHost& host);
+
+}  // namespace pairloom::multiclips

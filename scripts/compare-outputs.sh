@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Runs two builds of tandrel on the same inputs and compares everything they
+# write: the synced project, the clip log, the report, standard output and
+# standard error, and the exit status. For changes that must not change any
+# output (a refactoring, a speed-up).
+#
+#   scripts/compare-outputs.sh OLD_TANDREL NEW_TANDREL [GENERATOR]
+#
+# Inputs: the golden cases' inputs, every file of tests/data/corpus and
+# ../shared/corpus/xmeml when present, and (with GENERATOR, the
+# generate_project_tool of either build) generated projects of both dialects.
+# Each runs with the defaults, with --multiclips 4 and with a few other
+# preferences. Prints one line per difference and exits 1 when there is one.
+set -euo pipefail
+old=$(realpath "$1")
+new=$(realpath "$2")
+generator=${3:+$(realpath "$3")}
+root=$(cd "$(dirname "$0")/.." && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+inputs=("$root"/tests/golden/*/input.xml "$root"/examples/*/*.xml "$root"/tests/data/corpus/*.xml)
+if [[ -d "$root/../shared/corpus/xmeml" ]]; then
+  inputs+=("$root"/../shared/corpus/xmeml/*.xml)
+fi
+if [[ -n "$generator" ]]; then
+  for dialect in fcp7 premiere; do
+    "$generator" --dialect "$dialect" --pictures 400 --sounds 200 --cameras 3 --tracks 2 \
+      -o "$work/generated_$dialect.xml"
+    "$generator" --dialect "$dialect" --pictures 300 --sounds 300 --tracks 1 --seed 7 \
+      -o "$work/generated_${dialect}_monos.xml"
+    inputs+=("$work/generated_$dialect.xml" "$work/generated_${dialect}_monos.xml")
+  done
+fi
+
+option_sets=(
+  ""
+  "--multiclips 4"
+  "--trim none --name sound --camera-audio drop --lognotes sound"
+  "--trim full --new-bins all --no-synced-suffix --offset 3"
+)
+
+differences=0
+runs=0
+for input in "${inputs[@]}"; do
+  for options in "${option_sets[@]}"; do
+    for side in old new; do
+      dir="$work/$side"
+      rm -rf "$dir" && mkdir -p "$dir"
+      program=$old
+      [[ $side == new ]] && program=$new
+      # shellcheck disable=SC2086
+      (cd "$dir" && "$program" bins "$input" -o out.xml --ale out.ale --report report.txt \
+        $options >stdout.txt 2>stderr.txt; echo $? >status.txt) || true
+    done
+    runs=$((runs + 1))
+    if ! diff -r "$work/old" "$work/new" >/dev/null; then
+      differences=$((differences + 1))
+      echo "differs: $(basename "$input") [${options:-defaults}]"
+      diff -r "$work/old" "$work/new" | head -5 || true
+    fi
+  done
+done
+echo "$runs runs, $differences with differences"
+[[ $differences -eq 0 ]]
