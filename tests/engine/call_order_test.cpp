@@ -26,7 +26,8 @@ struct EngineDeleter {
 };
 using EngineHandle = std::unique_ptr<pairloom_engine, EngineDeleter>;
 
-const std::string example = (fs::path(TANDREL_SOURCE_DIR) / "examples/dailies/dailies.xml").string();
+const std::string example =
+    (fs::path(TANDREL_SOURCE_DIR) / "examples/dailies/dailies.xml").string();
 const std::string sequence_file =
     (fs::path(TANDREL_TEST_DATA_DIR) / "catalogue/sequence.xml").string();
 // Written by an editor, with no sound clips in its bins: refused.
@@ -218,7 +219,8 @@ TEST_P(CallOrder, EndsAsExpected) {
     status = pairloom_call(engine.get(), call.operation.c_str(), static_cast<int>(arguments.size()),
                            arguments.data());
     if (i + 1 < row.calls.size()) {
-      ASSERT_EQ(status, call.fails ? PAIRLOOM_FAILED : PAIRLOOM_OK) << call.operation << ": " << pairloom_last_error(engine.get());
+      ASSERT_EQ(status, call.fails ? PAIRLOOM_FAILED : PAIRLOOM_OK)
+          << call.operation << ": " << pairloom_last_error(engine.get());
     }
   }
   EXPECT_EQ(status, row.status);

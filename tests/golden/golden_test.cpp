@@ -64,9 +64,15 @@ TEST_P(Golden, RunMatchesTheExpectedFiles) {
   command = replaced(command, "$GOLDEN", shell_quoted(golden_root.string()));
   command = replaced(command, "$OUT", shell_quoted(out.string()));
   const ProgramRun run = run_tandrel(command, out);
-  ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.err, "");
-  fs::remove(out / "stderr.txt");
+  // A run that ends otherwise says so in status.txt and writes its message to
+  // standard error, which is then part of the expectation.
+  const int status =
+      fs::exists(folder / "status.txt") ? std::stoi(file_text(folder / "status.txt")) : 0;
+  ASSERT_EQ(run.status, status) << run.err;
+  if (status == 0) {
+    EXPECT_EQ(run.err, "");
+    fs::remove(out / "stderr.txt");
+  }
 
   const bool update = std::getenv("TANDREL_UPDATE_GOLDEN") != nullptr;
   const fs::path expected = folder / "expected";
@@ -95,7 +101,10 @@ TEST_P(Golden, RunMatchesTheExpectedFiles) {
   fs::remove_all(out);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Golden, ::testing::Values("dailies", "dailies_multiclips"));
+INSTANTIATE_TEST_SUITE_P(Cases, Golden,
+                         ::testing::Values("dailies", "dailies_multiclips",
+                                           "dailies_untrimmed_sound_names",
+                                           "refused_no_sound_clips"));
 
 TEST(GoldenInput, IsACopyOfTheExampleProject) {
   EXPECT_TRUE(file_text(golden_root / "dailies" / "input.xml") ==

@@ -165,16 +165,42 @@ TEST(ToFrames, WritesItsWorkToTheTrace) {
   EXPECT_EQ(lines, std::vector<std::string>{"the string 0100 is not timecode"});
 }
 
-TEST(ToTimecode, DropFrameNeverWritesDroppedLabels) {
-  for (std::int64_t n = 0; n < 6 * 17982; ++n) {
-    const std::string text = to_timecode(n, 30, DF);
-    const int minutes = std::stoi(text.substr(3, 2));
-    const std::string frames_field = text.substr(9, 2);
-    ASSERT_LT(minutes % 10, 10);
-    if (minutes % 10 != 0 && text.substr(6, 2) == "00") {
-      ASSERT_NE(frames_field, "00") << text;
-      ASSERT_NE(frames_field, "01") << text;
+// Counting up frame by frame, each drop-frame label is the one after the
+// previous label, except that ;00 and ;01 are skipped at the start of every
+// minute not divisible by ten: no dropped label is written and no other is
+// left out.
+TEST(ToTimecode, DropFrameLabelsFollowEachOtherSkippingOnlyDroppedOnes) {
+  struct Label {
+    int hours, minutes, seconds, frames;
+    bool operator==(const Label&) const = default;
+  };
+  const auto parse = [](const std::string& text) {
+    return Label{std::stoi(text.substr(0, 2)), std::stoi(text.substr(3, 2)),
+                 std::stoi(text.substr(6, 2)), std::stoi(text.substr(9, 2))};
+  };
+  const auto next = [](Label label) {
+    if (++label.frames == 30) {
+      label.frames = 0;
+      if (++label.seconds == 60) {
+        label.seconds = 0;
+        if (++label.minutes == 60) {
+          label.minutes = 0;
+          ++label.hours;
+        }
+      }
     }
+    if (label.seconds == 0 && label.frames == 0 && label.minutes % 10 != 0) {
+      label.frames = 2;
+    }
+    return label;
+  };
+  Label previous = parse(to_timecode(std::int64_t{0}, 30, DF));
+  ASSERT_EQ(previous, (Label{0, 0, 0, 0}));
+  for (std::int64_t n = 1; n < 6 * 17982; ++n) {
+    const std::string text = to_timecode(n, 30, DF);
+    const Label label = parse(text);
+    ASSERT_EQ(label, next(previous)) << "frame " << n << " is " << text;
+    previous = label;
   }
 }
 
