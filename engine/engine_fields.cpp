@@ -160,6 +160,7 @@ const std::unordered_map<std::string_view, Getter>& getters() {
        [](E e) { return std::to_string(e.number_of_audio_tracks_in_sequence); }},
       {"multi_track_audio_tracks", [](E e) { return std::to_string(e.multi_track_audio_tracks); }},
       {"no_file_tc_report", [](E e) { return lines_text(e.no_file_tc_report); }},
+      {"left_out_report", [](E e) { return lines_text(e.left_out_report); }},
       {"no_video_tc_report", [](E e) { return lines_text(e.no_video_tc_report); }},
       {"no_audio_tc_report", [](E e) { return lines_text(e.no_audio_tc_report); }},
       {"multiclip_win_report", [](E e) { return lines_text(e.multiclip_win_report); }},

@@ -89,6 +89,9 @@ class SyncEngine {
 
   // ---- Reports ----
   std::vector<std::string> no_file_tc_report;
+  // One line per clip the catalogue could not take (no name, duration, rate
+  // or media, or inside another clip), shown after the report's lists.
+  std::vector<std::string> left_out_report;
   std::vector<std::string> no_video_tc_report;
   std::vector<std::string> no_audio_tc_report;
   std::vector<std::string> multiclip_win_report;

@@ -101,8 +101,9 @@ void SyncEngine::tandrel_bins() {
   options.from_premiere = from_ppro;
 
   EngineHost operation_host(window, progress_observer);
-  bins::BinSyncInput input{*xml_clone,        bin_video_clips,        bin_audio_clips, files_array,
-                           audio_start_index, std::move(no_timecode), settings_text(), options};
+  bins::BinSyncInput input{*xml_clone,      bin_video_clips,   bin_audio_clips,
+                           files_array,     audio_start_index, std::move(no_timecode),
+                           left_out_report, settings_text(),   options};
   bins::BinSyncResult result = bins::sync_bins(input, operation_host);
   if (result.adjusted_audio_frame) {
     adjusted_audio_frame = result.adjusted_audio_frame;

@@ -17,6 +17,7 @@ namespace pairloom {
 
 void SyncEngine::parse_bins_xml(const std::string& path) {
   no_file_tc_report.clear();
+  left_out_report.clear();
   refusal.reset();
   load_error.reset();
 
@@ -93,6 +94,7 @@ void SyncEngine::parse_bins_xml(const std::string& path) {
   bin_audio_clips = std::move(catalogued.sounds);
   audio_start_index.reset();
   no_file_tc_report = std::move(catalogued.no_file_tc_report);
+  left_out_report = std::move(catalogued.left_out_report);
   has_camera_audio = catalogued.has_camera_audio;
   multi_track_audio_tracks = catalogued.multi_track_audio_tracks;
 

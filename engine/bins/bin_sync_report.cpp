@@ -31,6 +31,7 @@ SyncReport compose_bin_sync_report(const BinSyncLists& lists, std::string clip_l
   add_list(report, lists.found, "Found audio for ", " clips");
   add_list(report, lists.multiclips, "Created ", " multiclips");
   add_list(report, lists.failures, "Could not find audio for ", " clips");
+  add_list(report, lists.left_out, "", " clips were left out");
   report.fails = static_cast<std::int64_t>(lists.no_timecode.size() + lists.failures.size());
   report.ale = std::move(clip_log);
   return report;

@@ -15,14 +15,16 @@ struct BinSyncLists {
   std::vector<std::string> found;        // merged clips
   std::vector<std::string> multiclips;   // multiclips made
   std::vector<std::string> failures;     // clips that got no sound
+  std::vector<std::string> left_out;     // clips the catalogue could not take
 };
 
 // The report of the lists: for each non-empty list, in the order above, a
 // summary line in `message` ("N clips had no timecode", "Found audio for N
-// clips", "Created N multiclips", "Could not find audio for N clips", each
-// with a line feed) and the list's lines joined by line feeds and followed by
-// an empty line in `text`. `fails` counts the no-timecode and failure lines.
-// `message` and `text` are empty when every list is; `ale` is `clip_log`.
+// clips", "Created N multiclips", "Could not find audio for N clips", "N
+// clips were left out", each with a line feed) and the list's lines joined by line feeds and
+// followed by an empty line in `text`. `fails` counts the no-timecode and failure lines; clips left
+// out are not failures of the run. `message` and `text` are empty when every list is; `ale` is
+// `clip_log`.
 [[nodiscard]] SyncReport compose_bin_sync_report(const BinSyncLists& lists, std::string clip_log);
 
 }  // namespace pairloom::bins

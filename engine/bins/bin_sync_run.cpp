@@ -17,6 +17,7 @@
 #include "engine/bins/match_outcome.h"
 #include "engine/bins/merged_clip.h"
 #include "engine/bins/sync_timing.h"
+#include "engine/catalogue/clip_cataloguing.h"
 #include "engine/catalogue/clip_record.h"
 #include "engine/catalogue/timecode_field.h"
 #include "engine/document/document.h"
@@ -53,6 +54,10 @@ class ClipElements {
       return;
     }
     for (const Node& clip : copy.select_all("clip")) {
+      // A clip inside another goes when the outer one is merged.
+      if (catalogue::lies_inside_a_clip(clip)) {
+        continue;
+      }
       const std::optional<std::string> id = clip.attribute("id");
       if (!id) {
         continue;
@@ -223,6 +228,7 @@ BinSyncResult sync_bins(BinSyncInput& input, OperationHost& host) {
   }
 
   lists.no_timecode = std::move(input.no_timecode_lines);
+  lists.left_out = std::move(input.left_out_lines);
   result.report = compose_bin_sync_report(lists, std::move(clip_log));
   if (pictures.empty()) {
     result.report.message += "There are no picture clips to sync\n";

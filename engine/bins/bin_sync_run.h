@@ -45,6 +45,8 @@ struct BinSyncInput {
   std::optional<AudioStartIndex>& sound_index;
   // The clips without the chosen timecode, first in the report.
   std::vector<std::string> no_timecode_lines;
+  // The clips the catalogue left out, last in the report.
+  std::vector<std::string> left_out_lines;
   // The choices as the host gave them, kept in the output as a comment.
   std::string settings_text;
   BinSyncOptions options;

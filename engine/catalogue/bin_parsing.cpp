@@ -88,9 +88,10 @@ BinClips catalogue_bin_clips(const document::Document& xml, const document::Node
                              const std::vector<FileRecord>& files, std::size_t number_of_bins,
                              OperationHost& host) {
   BinClips catalogue;
-  ClipCataloguer cataloguer(xml, files,
-                            {catalogue.pictures, catalogue.sounds, catalogue.no_file_tc_report,
-                             catalogue.has_camera_audio, catalogue.multi_track_audio_tracks});
+  ClipCataloguer cataloguer(
+      xml, files,
+      {catalogue.pictures, catalogue.sounds, catalogue.no_file_tc_report, catalogue.left_out_report,
+       catalogue.has_camera_audio, catalogue.multi_track_audio_tracks});
   const bool watched = host.watched();
   const std::string searching = "Searching " + std::to_string(number_of_bins) + " Bins... Clip ";
   const std::string of_total = " of " + std::to_string(clips.size()) + "\n";
@@ -110,6 +111,16 @@ BinClips catalogue_bin_clips(const document::Document& xml, const document::Node
       continue;
     }
     host.progress_advance();
+    if (const std::optional<document::Node> outer = outermost_enclosing_clip(clip)) {
+      // Named after the bin of the clip it lies in.
+      std::optional<document::Node> outer_enclosing;
+      if (auto parent = outer->parent()) {
+        outer_enclosing = parent->parent();
+      }
+      catalogue.left_out_report.push_back(
+          left_out_line(clip, bin_name(outer_enclosing), "it lies inside another clip"));
+      continue;
+    }
     cataloguer.add(clip, enclosing);
   }
   trace::line(std::to_string(catalogue.pictures.size()) + " picture clips, " +

@@ -62,13 +62,16 @@ struct BinClips {
   std::vector<ClipRecord> pictures;
   std::vector<ClipRecord> sounds;
   std::vector<std::string> no_file_tc_report;  // clips whose media file has no timecode
+  std::vector<std::string> left_out_report;    // clips the catalogue cannot take, and why
   bool has_camera_audio = false;
   std::int64_t multi_track_audio_tracks = 0;
 };
 
 // Catalogues `clips` (the document's `clip` elements, in order) against the
-// media `files`; clips of multiclips are left out. Progress: two steps per
-// clip, one for a multiclip's, each with the "Searching N Bins..." text.
+// media `files`; clips of multiclips are left out, and so are clips that lie
+// inside another clip, with a line in the left-out report. Progress: two
+// steps per clip, one for a multiclip's, each with the "Searching N Bins..."
+// text.
 [[nodiscard]] BinClips catalogue_bin_clips(const document::Document& xml,
                                            const document::NodeList& clips,
                                            const std::vector<FileRecord>& files,

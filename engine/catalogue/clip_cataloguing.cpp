@@ -59,6 +59,30 @@ bool is_multiclip_member(const std::optional<document::Node>& enclosing,
          (bin && bin->find("Multiclip") != std::string::npos);
 }
 
+std::optional<document::Node> outermost_enclosing_clip(const document::Node& clip) {
+  std::optional<document::Node> outermost;
+  for (std::optional<document::Node> up = clip.parent(); up; up = up->parent()) {
+    if (up->is_element_named("clip")) {
+      outermost = up;
+    }
+  }
+  return outermost;
+}
+
+bool lies_inside_a_clip(const document::Node& clip) {
+  return outermost_enclosing_clip(clip).has_value();
+}
+
+std::string left_out_line(const document::Node& clip, const std::optional<std::string>& bin,
+                          std::string_view reason) {
+  std::optional<std::string> name;
+  if (const auto name_node = clip.child_element("name")) {
+    name = name_node->text_content();
+  }
+  return "\"" + name.value_or(clip.attribute("id").value_or("")) + "\" in bin \"" +
+         bin.value_or("") + "\" was left out: " + std::string(reason);
+}
+
 ClipCataloguer::ClipCataloguer(const document::Document& document,
                                const std::vector<FileRecord>& files, ClipCatalogue out)
     : document_(document),
@@ -72,11 +96,14 @@ void ClipCataloguer::add(const document::Node& clip,
   const bool picture = first_child_path(clip, {"media", "video", "track"}).has_value();
   const bool sound = !picture && first_child_path(clip, {"media", "audio", "track"}).has_value();
   if (!picture && !sound) {
+    out_.left_out_report.push_back(left_out_line(clip, bin_name(enclosing), "it has no media"));
     return;
   }
-  std::optional<ClipRecord> record =
-      read_clip_element(clip, picture ? ClipKind::picture : ClipKind::sound);
+  const ClipKind kind = picture ? ClipKind::picture : ClipKind::sound;
+  std::optional<ClipRecord> record = read_clip_element(clip, kind);
   if (!record) {
+    out_.left_out_report.push_back(left_out_line(
+        clip, bin_name(enclosing), "it has no " + missing_clip_field(clip, kind).value_or("name")));
     return;
   }
   record->bin = bin_name(enclosing);

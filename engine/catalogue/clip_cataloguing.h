@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/catalogue/clip_record.h"
@@ -20,6 +21,7 @@ struct ClipCatalogue {
   std::vector<ClipRecord>& bin_video_clips;
   std::vector<ClipRecord>& bin_audio_clips;
   std::vector<std::string>& no_file_tc_report;
+  std::vector<std::string>& left_out_report;
   bool& has_camera_audio;
   std::int64_t& multi_track_audio_tracks;
 };
@@ -34,6 +36,19 @@ struct ClipCatalogue {
 // The name of a clip's bin: the first `name` child's text of its enclosing
 // element, or none.
 [[nodiscard]] std::optional<std::string> bin_name(const std::optional<document::Node>& enclosing);
+
+// The outermost clip element that `clip` lies inside (in a link, a source
+// channel, a multiclip's angle, ...), or none. Such a clip is no bin clip of
+// its own: merging the outer clip drops what lies inside it, so it is never
+// catalogued nor merged.
+[[nodiscard]] std::optional<document::Node> outermost_enclosing_clip(const document::Node& clip);
+[[nodiscard]] bool lies_inside_a_clip(const document::Node& clip);
+
+// The report line of a clip the catalogue cannot take: "NAME" in bin "BIN"
+// was left out: `reason` (the clip's id where it has no name).
+[[nodiscard]] std::string left_out_line(const document::Node& clip,
+                                        const std::optional<std::string>& bin,
+                                        std::string_view reason);
 
 // Whether the clip is left out of the catalogue without a report: its
 // enclosing element is a `multiclip` (an angle's clip) or its bin's name
@@ -50,7 +65,8 @@ class ClipCataloguer {
 
   // Catalogues one clip of a bin (not left out by is_multiclip_member) whose
   // enclosing element is `enclosing`. A clip without picture or audio tracks,
-  // or without `name`, is left out without a report.
+  // `name`, `duration` or (picture) `rate` is left out with a line in the
+  // left-out report.
   void add(const document::Node& clip, const std::optional<document::Node>& enclosing);
 
  private:

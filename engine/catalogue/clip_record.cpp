@@ -63,6 +63,19 @@ std::optional<ClipRecord> read_clip_element(const document::Node& clip, ClipKind
   return record;
 }
 
+std::optional<std::string> missing_clip_field(const document::Node& clip, ClipKind kind) {
+  if (!child_path_text(clip, {"name"})) {
+    return "name";
+  }
+  if (!child_path_text(clip, {"duration"})) {
+    return "duration";
+  }
+  if (kind == ClipKind::picture && !child_path_text(clip, {"rate", "timebase"})) {
+    return "rate";
+  }
+  return std::nullopt;
+}
+
 void copy_file_timecodes(ClipRecord& clip, const FileRecord& file) {
   clip.source_frame = file.source_frame;
   clip.source_timebase = file.source_timebase;

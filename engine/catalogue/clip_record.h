@@ -72,6 +72,11 @@ struct FileRecord;
 // None when the clip has no `name` (such clips are left out silently) or no
 // `duration`, or when a picture clip has no `rate`/`timebase`; the last two
 // write a console trace line.
+// What keeps read_clip_element from making a record of `clip`: "name",
+// "duration" or, for a picture clip, "rate"; none when nothing is missing.
+[[nodiscard]] std::optional<std::string> missing_clip_field(const document::Node& clip,
+                                                            ClipKind kind);
+
 [[nodiscard]] std::optional<ClipRecord> read_clip_element(const document::Node& clip,
                                                           ClipKind kind);
 
