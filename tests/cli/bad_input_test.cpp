@@ -71,6 +71,18 @@ bool leaves_temporary_files(const fs::path& folder) {
                      [](const std::string& name) { return name.starts_with("."); });
 }
 
+// True when the process has a handler for the signal (Linux: the SigCgt mask
+// of /proc/PID/status).
+bool catches(pid_t pid, int signal_number) {
+  const std::string status = file_text("/proc/" + std::to_string(pid) + "/status");
+  const std::size_t at = status.find("SigCgt:");
+  if (at == std::string::npos) {
+    return false;
+  }
+  const std::uint64_t mask = std::stoull(status.substr(at + 7, 24), nullptr, 16);
+  return ((mask >> (signal_number - 1)) & 1U) != 0;
+}
+
 // Runs tandrel with `arguments`, sends `signal_number` after `delay`, and
 // waits for its end.
 ProgramRun run_and_stop(const std::vector<std::string>& arguments, const fs::path& scratch,
@@ -96,6 +108,11 @@ ProgramRun run_and_stop(const std::vector<std::string>& arguments, const fs::pat
   if (spawned != 0) {
     ADD_FAILURE() << "cannot start tandrel";
     return run;
+  }
+  // The signal goes once the program catches it (its handler is set when the
+  // command starts), `delay` into the work.
+  for (int tries = 0; tries < 1000 && !catches(pid, signal_number); ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   std::this_thread::sleep_for(delay);
   ::kill(pid, signal_number);
@@ -283,7 +300,7 @@ Row stopped_by(int signal_number, int status) {
           [signal_number](Scratch& s) {
             return run_and_stop({"bins", s.at("big.xml").string(), "-q", "-o",
                                  s.at("out.xml").string(), "--ale", s.at("log.ale").string()},
-                                s.folder(), std::chrono::milliseconds(300), signal_number);
+                                s.folder(), std::chrono::milliseconds(100), signal_number);
           },
   };
 }
@@ -515,18 +532,21 @@ std::vector<Row> rows() {
   });
 
   // Clips nested in another clip's link or source channel: merging the outer
-  // clip frees the inner one while the catalogue still points at it.
-  for (const char* name :
-       {"clip_in_link_use_after_free.xml", "clip_in_sourcechannel_use_after_free.xml"}) {
+  // clip frees the inner one while the catalogue still points at it; the
+  // run then reads freed memory when it marks the inner clip's bins, or when
+  // it drops the inner clip's camera sound.
+  for (const auto& [name, extra] : std::vector<std::pair<std::string, std::string>>{
+           {"clip_in_link_use_after_free.xml", ""},
+           {"clip_in_sourcechannel_use_after_free.xml", ""},
+           {"clip_in_link_use_after_free.xml", " --camera-audio drop --multiclips 2"}}) {
     table.push_back(Row{
-        .name = name,
+        .name = name + extra,
         .setup =
-            [name](Scratch& s) {
+            [name, extra](Scratch& s) {
               return Prepared{shell_quoted((kData / "bad" / name).string()) + " -o " +
-                              s.quoted("out.xml") + " --multiclips 2"};
+                              s.quoted("out.xml") + extra};
             },
-        .status = 0,
-        .disabled = "the catalogue takes a clip nested in another clip; on once that is mended, "
+        .disabled = "the catalogue takes a clip nested in another clip: on once that is mended, "
                     "with the outcome the mend defines",
     });
   }
