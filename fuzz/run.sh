@@ -20,8 +20,11 @@ find examples tests/data -type f -name '*.xml' -size -200k -not -path 'tests/dat
     cp "$file" "$work/seeds/$(echo "$file" | tr '/' '_')"
   done
 
+dictionary=$(realpath fuzz/xmeml.dict)
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+# With -jobs, libFuzzer writes a log per job into the current folder.
+cd "$work"
 exec "$fuzzer" -max_total_time="$seconds" -timeout=60 -print_final_stats=1 \
-  -dict=fuzz/xmeml.dict -artifact_prefix="$work/artifacts/" "$@" \
+  -dict="$dictionary" -artifact_prefix="$work/artifacts/" "$@" \
   "$work/corpus" "$work/seeds"
