@@ -6,8 +6,11 @@ SANITIZE ?=
 JOBS ?= $(shell nproc)
 EXAMPLE ?= examples/dailies/dailies.xml
 OUT_DIR ?= $(BUILD_DIR)/example-output
+FUZZ_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_FLAGS ?=
 
-.PHONY: deps configure build run test clean format
+.PHONY: deps configure build run test fuzz clean format
 
 deps:
 	./scripts/install-deps.sh
@@ -26,6 +29,16 @@ run: build
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+
+# The fuzz target in a clang build tree of its own, run for FUZZ_SECONDS;
+# FUZZ_FLAGS passes libFuzzer options (e.g. FUZZ_FLAGS=-jobs=2).
+fuzz: deps
+	cmake -S . -B $(FUZZ_DIR) -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTANDREL_SANITIZE=address,undefined \
+	  -DTANDREL_BUILD_FUZZ=ON -DTANDREL_BUILD_TESTS=OFF -DTANDREL_BUILD_BENCH=OFF \
+	  -DTANDREL_BUILD_CLI=OFF -DTANDREL_BUILD_SHARED=OFF
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target tandrel_fuzz
+	./fuzz/run.sh $(FUZZ_DIR)/fuzz/tandrel_fuzz $(FUZZ_SECONDS) $(FUZZ_FLAGS)
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -2,26 +2,30 @@
 // their separately recorded sound and writes the synced project, with the
 // report on standard output and, when asked, the clip log and the report in
 // files. The input file is never changed.
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include <csignal>
 #include <cstdint>
-#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <map>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
 #include "cli/catalogue_outcome.h"
 #include "cli/command.h"
 #include "cli/progress_bar.h"
+#include "engine/document/libxml_messages.h"
+#include "engine/document/load.h"
+#include "engine/document/output_transaction.h"
+#include "engine/document/save.h"
 #include "engine/sync_engine.h"
+#include "engine/trace/trace.h"
 
 namespace tandrel {
 namespace {
@@ -67,10 +71,17 @@ bool same_file(const std::string& a, const std::string& b) {
   return fs::equivalent(a, b, error) && !error;
 }
 
+// `-o -`: the synced project goes to standard output.
+bool to_standard_output(const std::string& output) {
+  return output == "-";
+}
+
 // Refuses outputs that would overwrite the input or each other.
 void check_paths(const BinsOptions& options) {
   const std::vector<std::pair<std::string, std::string>> outputs = {
-      {"the output", options.output}, {"--ale", options.ale}, {"--report", options.report}};
+      {"the output", to_standard_output(options.output) ? std::string() : options.output},
+      {"--ale", options.ale},
+      {"--report", options.report}};
   for (std::size_t i = 0; i < outputs.size(); ++i) {
     const auto& [what, path] = outputs[i];
     if (path.empty()) {
@@ -92,44 +103,6 @@ void check_paths(const BinsOptions& options) {
   }
 }
 
-// Writes `text` exactly as it is to `path` through a temporary file in the
-// same folder and a rename, so a failed write never leaves half a file.
-std::optional<std::string> write_exactly(const std::string& path, const std::string& text) {
-  const fs::path target(path);
-  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  std::string temporary = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-  const int fd = ::mkstemp(temporary.data());
-  if (fd < 0) {
-    return "cannot write " + path + ": " + std::strerror(errno);
-  }
-  const char* data = text.data();
-  std::size_t left = text.size();
-  while (left > 0) {
-    const ssize_t written = ::write(fd, data, left);
-    if (written < 0 && errno == EINTR) {
-      continue;
-    }
-    if (written <= 0) {
-      const std::string reason = std::strerror(errno);
-      ::close(fd);
-      ::unlink(temporary.c_str());
-      return "cannot write " + path + ": " + reason;
-    }
-    data += written;
-    left -= static_cast<std::size_t>(written);
-  }
-  // A new file gets the usual permissions (mkstemp makes it private).
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd, static_cast<mode_t>(0666) & ~mask);
-  if (::close(fd) != 0 || ::rename(temporary.c_str(), path.c_str()) != 0) {
-    const std::string reason = std::strerror(errno);
-    ::unlink(temporary.c_str());
-    return "cannot write " + path + ": " + reason;
-  }
-  return std::nullopt;
-}
-
 void apply_preferences(pairloom::SyncEngine& engine, const BinsOptions& options) {
   engine.gui_enabled = false;
   engine.cocoa_dialog.clear();  // tandrel starts no notification program
@@ -147,8 +120,93 @@ void apply_preferences(pairloom::SyncEngine& engine, const BinsOptions& options)
   engine.lognotes_choice = options.lognotes == "sound" ? "audio" : "video";
 }
 
-ExitStatus run_bins(const BinsOptions& options, const CommandContext& context) {
+// The temporary files of this run's outputs, where the stop signals' handler
+// finds them.
+pairloom::document::TemporaryFileTable temporary_outputs;
+
+extern "C" void remove_outputs_and_exit(int signal_number) {
+  temporary_outputs.unlink_all();
+  ::_exit(128 + signal_number);
+}
+
+// Ctrl-C, a kill or a closed terminal: the temporary files go, the old outputs
+// stay, and the status says which signal stopped the run (130, 143, 129).
+void remove_outputs_on_stop_signals() {
+  struct sigaction action {};
+  action.sa_handler = remove_outputs_and_exit;
+  sigemptyset(&action.sa_mask);
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    ::sigaction(signal_number, &action, nullptr);
+  }
+}
+
+// Every output file can be written: its folder exists and takes new files.
+// Found out before the work, which can take minutes on a large project.
+std::optional<pairloom::Error> check_outputs(const BinsOptions& options) {
+  for (const std::string* path : {&options.output, &options.ale, &options.report}) {
+    if (path->empty() || (path == &options.output && to_standard_output(*path))) {
+      continue;
+    }
+    if (auto error =
+            pairloom::document::OutputTransaction::check_writable(*path, &temporary_outputs)) {
+      return error;
+    }
+  }
+  return std::nullopt;
+}
+
+// The line where the input ends before its root element closes, if it does.
+// Only an xmeml file is said to end early: any other is refused for what it is.
+//
+// Stopgap until SyncEngine keeps the load result's ends_early_line: the engine
+// does not pass it on, so the input is loaded a second time here, and only
+// when the engine's tree is not well-formed, so that a sound file costs
+// nothing. Once the engine has the field, this returns it.
+std::optional<int> input_ends_early(const pairloom::SyncEngine& engine, const std::string& input) {
+  if (!engine.xml || pairloom::document::is_well_formed(*engine.xml)) {
+    return std::nullopt;
+  }
+  const std::optional<pairloom::document::Node> root = engine.xml->root();
+  if (!root || !root->is_element_named("xmeml")) {
+    return std::nullopt;
+  }
+  const pairloom::trace::ScopedSink silent({});
+  const pairloom::document::LoadResult again = pairloom::document::load_document_file(input);
+  return again.ends_early_line;
+}
+
+// Stages the synced project, the clip log and the report, and commits them
+// together: either every output is new or every old file is as it was.
+std::optional<pairloom::Error> write_outputs(const BinsOptions& options,
+                                             const pairloom::SyncEngine& engine,
+                                             const std::string& report_text) {
+  pairloom::document::OutputTransaction transaction(&temporary_outputs);
+  const std::vector<std::string_view> project =
+      pairloom::document::pieces_for_saving(*engine.new_xml);
+  std::optional<pairloom::Error> error =
+      to_standard_output(options.output)
+          ? transaction.stage_descriptor(STDOUT_FILENO, "standard output", project)
+          : transaction.stage(options.output, project);
+  if (!error && !options.ale.empty()) {
+    error = transaction.stage(options.ale, engine.report->ale.value_or(""));
+  }
+  if (!error && !options.report.empty()) {
+    error = transaction.stage(options.report, report_text);
+  }
+  if (!error) {
+    error = transaction.commit();
+  }
+  return error;
+}
+
+ExitStatus sync_bins(const BinsOptions& options, const CommandContext& context) {
   check_paths(options);
+  remove_outputs_on_stop_signals();
+  if (const auto error = check_outputs(options)) {
+    CommandContext::error(error->message);
+    return ExitStatus::file_error;
+  }
+  const pairloom::document::LibxmlMessages libxml_messages;
 
   pairloom::SyncEngine& engine = process_engine();
   apply_preferences(engine, options);
@@ -170,6 +228,12 @@ ExitStatus run_bins(const BinsOptions& options, const CommandContext& context) {
   if (const auto stop = stop_after_loading(engine, options.input)) {
     return *stop;
   }
+  std::string ends_early_line;
+  if (const std::optional<int> line = input_ends_early(engine, options.input)) {
+    ends_early_line = options.input + " ends early (line " + std::to_string(*line) +
+                      "); clips after that point are missing\n";
+    std::cerr << ends_early_line << std::flush;
+  }
   if (const auto stop = stop_when_refused(engine)) {
     return *stop;
   }
@@ -178,32 +242,36 @@ ExitStatus run_bins(const BinsOptions& options, const CommandContext& context) {
   if (bar) {
     bar->finish();
   }
+  if (libxml_messages.ran_out_of_memory()) {
+    throw std::bad_alloc();
+  }
   if (!engine.report || !engine.new_xml) {
     CommandContext::error("the run left no result for " + options.input);
     return ExitStatus::internal_error;
   }
-  const std::string report_text = engine.report->message + engine.report->text;
+  const std::string report_text = ends_early_line + engine.report->message + engine.report->text;
 
-  if (const auto failure = engine.save_xml_file(options.output, *engine.new_xml)) {
-    CommandContext::error(failure->message);
+  std::cout << std::flush;
+  if (const auto error = write_outputs(options, engine, report_text)) {
+    CommandContext::error(error->message);
     return ExitStatus::file_error;
   }
-  if (!options.ale.empty()) {
-    if (const auto failure = write_exactly(options.ale, engine.report->ale.value_or(""))) {
-      CommandContext::error(*failure);
-      return ExitStatus::file_error;
-    }
-  }
-  if (!options.report.empty()) {
-    if (const auto failure = write_exactly(options.report, report_text)) {
-      CommandContext::error(*failure);
-      return ExitStatus::file_error;
-    }
-  }
-  if (!context.quiet) {
+  // With the project on standard output, the report goes only to --report.
+  if (!context.quiet && !to_standard_output(options.output)) {
     std::cout << report_text << std::flush;
   }
   return ExitStatus::done;
+}
+
+ExitStatus run_bins(const BinsOptions& options, const CommandContext& context) {
+  // Made before the run, so that saying it needs no memory.
+  const std::string out_of_memory = "tandrel: not enough memory to sync " + options.input + "\n";
+  try {
+    return sync_bins(options, context);
+  } catch (const std::bad_alloc&) {
+    (void)!::write(STDERR_FILENO, out_of_memory.data(), out_of_memory.size());
+    return ExitStatus::out_of_memory;
+  }
 }
 
 }  // namespace
@@ -220,7 +288,13 @@ void add_bins_command(CLI::App& app, CommandContext& context) {
       "not be, and why.\n"
       "Exit status: 0 synced (also when some clips found no sound), 1 a file could not be read "
       "or written, 2 wrong usage, 3 the file cannot be synced (e.g. no clip carries the chosen "
-      "timecode), 4 the sequence holds multiclips that are not collapsed.");
+      "timecode), 4 the sequence holds multiclips that are not collapsed, 5 not enough memory "
+      "to sync the input; 130 and 143 when stopped by SIGINT (Ctrl-C) or SIGTERM, 129 by "
+      "SIGHUP.\n"
+      "The output, the clip log and the report are written together: to temporary files beside "
+      "them, renamed over the old files only when all were written, so a run that fails or is "
+      "stopped leaves every old file whole. An output that is not a regular file (a FIFO, a "
+      "device) is written in place instead, after the others.");
 
   const std::string files = "Files";
   command
@@ -233,7 +307,8 @@ void add_bins_command(CLI::App& app, CommandContext& context) {
   command
       ->add_option("-o,--output", options->output,
                    "Where to write the synced project, ready to import back into the editing "
-                   "program (never the input file)")
+                   "program (never the input file); - for standard output, the report then "
+                   "going only to --report")
       ->required()
       ->type_name("FILE")
       ->group(files);

@@ -9,7 +9,10 @@ enum class ExitStatus : int {
   wrong_usage = 2,             // unknown option, missing or extra argument, bad value
   refused = 3,                 // the input cannot be synced (e.g. no clip carries the timecode)
   uncollapsed_multiclips = 4,  // the sequence holds multiclips that are not collapsed
+  out_of_memory = 5,           // not enough memory to sync the input
   internal_error = 70,         // an unexpected failure inside tandrel (a bug to report)
+  // Stopped by a signal: 128 + its number (SIGINT 130, SIGTERM 143, SIGHUP
+  // 129), after the temporary files of the outputs were removed.
 };
 
 [[nodiscard]] constexpr int exit_code(ExitStatus status) {

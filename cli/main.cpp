@@ -42,7 +42,8 @@ int main(int argc, char** argv) {
     CommandContext::error(failure.what());
     return exit_code(failure.status());
   } catch (const std::bad_alloc&) {
-    CommandContext::error("out of memory");
+    CommandContext::error("not enough memory");
+    return exit_code(ExitStatus::out_of_memory);
   } catch (const std::exception& e) {
     CommandContext::error(std::string("internal error: ") + e.what());
   } catch (...) {

@@ -12,6 +12,10 @@ packages=(
   libgtest-dev
   libgmock-dev
   libbenchmark-dev
+  # The fuzz target (make fuzz): clang with libFuzzer and the sanitizer
+  # runtimes, which are only a recommendation of clang.
+  clang
+  libclang-rt-14-dev
 )
 
 missing=()

@@ -2,11 +2,14 @@
 #include "engine/document/load.h"
 
 #include <fcntl.h>
+#include <libxml/tree.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "engine/trace/trace.h"
@@ -146,7 +149,58 @@ std::size_t announced_length(unsigned char lead) {
   return 1;
 }
 
+bool is_space(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// libxml2 reports an allocation that failed as a problem, and goes on with
+// what it has; the run must not go on with a tree missing parts.
+void stop_when_out_of_memory(const std::vector<ParseProblem>& problems) {
+  for (const ParseProblem& problem : problems) {
+    if (problem.message.starts_with("Memory allocation failed")) {
+      throw std::bad_alloc();
+    }
+  }
+}
+
+ParsedDocument parse_text(std::string_view text) {
+  ParsedDocument parsed = Document::parse(text);
+  stop_when_out_of_memory(parsed.problems);
+  return parsed;
+}
+
 }  // namespace
+
+std::optional<int> ends_early_line(const std::vector<ParseProblem>& problems,
+                                   std::string_view text) {
+  // The parser says so when the text ends inside an element ...
+  for (const ParseProblem& problem : problems) {
+    if (problem.message.starts_with("Premature end of data in tag")) {
+      return problem.line;
+    }
+  }
+  // ... but not when it ends inside the root element's end tag ("</xme"),
+  // which it reports as a mismatched or unfinished end tag on the last line.
+  while (!text.empty() && is_space(text.back())) {
+    text.remove_suffix(1);
+  }
+  if (problems.empty() || text.empty() || text.back() == '>') {
+    return std::nullopt;
+  }
+  const ParseProblem& last = problems.back();
+  const bool end_tag_cut = last.message.starts_with("Opening and ending tag mismatch") ||
+                           last.message.starts_with("expected '>'");
+  const auto last_line = static_cast<int>(std::count(text.begin(), text.end(), '\n')) + 1;
+  if (end_tag_cut && last.line == last_line) {
+    return last.line;
+  }
+  return std::nullopt;
+}
+
+bool is_well_formed(const Document& document) {
+  const xmlDoc* raw = document.raw();
+  return raw != nullptr && (raw->properties & XML_DOC_WELLFORMED) != 0;
+}
 
 bool is_valid_utf8_piece(std::string_view bytes) {
   std::size_t at = 0;
@@ -188,10 +242,11 @@ LoadResult load_document_file(const std::filesystem::path& path,
                               const std::function<void()>& on_repair) {
   std::string bytes;
   if (std::optional<Error> error = read_file(path, bytes)) {
-    return LoadResult{std::nullopt, std::move(error)};
+    return LoadResult{std::nullopt, std::move(error), std::nullopt};
   }
-  ParsedDocument parsed = Document::parse(bytes);
+  ParsedDocument parsed = parse_text(bytes);
   int parse_count = 1;
+  std::optional<int> ends_early;
   if (parsed.problems.empty()) {
     trace::line("no errors parsing file!");
   } else {
@@ -211,20 +266,23 @@ LoadResult load_document_file(const std::filesystem::path& path,
       }
     }
     // Line feeds are put back so that text spanning several lines keeps them.
-    parsed = Document::parse(join_lines(lines));
+    std::string text = join_lines(lines);
+    parsed = parse_text(text);
     parse_count = 2;
     if (!parsed.problems.empty()) {
       for (std::string& line : lines) {
         line = clean_line(line);
       }
-      parsed = Document::parse(join_lines(lines));
+      text = join_lines(lines);
+      parsed = parse_text(text);
       parse_count = 3;
     }
+    ends_early = ends_early_line(parsed.problems, text);
   }
   const std::optional<Node> first = parsed.document.children().first();
   std::string root_name = first.has_value() ? first->name() : std::string{};
   return LoadResult{LoadedDocument{std::move(parsed.document), std::move(root_name), parse_count},
-                    std::nullopt};
+                    std::nullopt, ends_early};
 }
 
 }  // namespace pairloom::document

@@ -1,81 +1,167 @@
-// Saving the output text through a temporary file and a rename.
+// Saving the output text as an output transaction of one file.
 #include "engine/document/save.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <string>
 #include <vector>
+
+#include "engine/document/output_transaction.h"
 
 namespace pairloom::document {
 namespace {
 
-constexpr int kSymlinkLimit = 40;
-
-Error failure(const std::filesystem::path& path, int code) {
-  return Error{ErrorKind::unwritable_output,
-               "cannot write " + path.string() + ": " + std::strerror(code)};
+bool is_space(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-// The file a write to `path` lands in: a symlink's target (followed link by
-// link, so that a link to a file that does not exist yet creates it).
-std::optional<std::filesystem::path> resolve_target(const std::filesystem::path& path,
-                                                    int& error_code) {
-  std::filesystem::path target = path;
-  for (int links = 0; links <= kSymlinkLimit; ++links) {
-    std::error_code status_error;
-    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(target, status_error))) {
-      return target;
+// Reads the text from `at`: white space, then what `read` accepts.
+class PrologReader {
+ public:
+  PrologReader(std::string_view text, std::size_t at) : text_(text), at_(at) {}
+
+  [[nodiscard]] std::size_t at() const { return at_; }
+  [[nodiscard]] bool at_end() const { return at_ >= text_.size(); }
+  [[nodiscard]] char peek() const { return at_end() ? '\0' : text_[at_]; }
+  [[nodiscard]] bool looking_at(std::string_view word) const {
+    return text_.substr(at_).starts_with(word);
+  }
+  // Skips white space; true when there was some.
+  bool skip_space() {
+    const std::size_t start = at_;
+    while (!at_end() && is_space(text_[at_])) {
+      ++at_;
     }
-    std::error_code read_error;
-    const std::filesystem::path link = std::filesystem::read_symlink(target, read_error);
-    if (read_error) {
-      error_code = read_error.value();
+    return at_ > start;
+  }
+  bool skip(std::string_view word) {
+    if (!looking_at(word)) {
+      return false;
+    }
+    at_ += word.size();
+    return true;
+  }
+  // Moves past the next `end`; false when there is none.
+  bool skip_past(std::string_view end) {
+    const std::size_t found = text_.find(end, at_);
+    if (found == std::string_view::npos) {
+      return false;
+    }
+    at_ = found + end.size();
+    return true;
+  }
+  // A quoted literal, either quote.
+  bool skip_literal() {
+    const char quote = peek();
+    if (quote != '"' && quote != '\'') {
+      return false;
+    }
+    ++at_;
+    return skip_past(std::string_view(&quote, 1));
+  }
+  std::string_view name() {
+    const std::size_t start = at_;
+    while (!at_end() && !is_space(text_[at_]) && text_[at_] != '[' && text_[at_] != '>') {
+      ++at_;
+    }
+    return text_.substr(start, at_ - start);
+  }
+  // The internal subset after its "[", up to and past its "]", with the
+  // literals, comments and processing instructions inside it.
+  bool skip_internal_subset() {
+    while (!at_end()) {
+      if (peek() == ']') {
+        ++at_;
+        return true;
+      }
+      if (peek() == '"' || peek() == '\'') {
+        if (!skip_literal()) {
+          return false;
+        }
+      } else if (skip("<!--")) {
+        if (!skip_past("-->")) {
+          return false;
+        }
+      } else if (skip("<?")) {
+        if (!skip_past("?>")) {
+          return false;
+        }
+      } else {
+        ++at_;
+      }
+    }
+    return false;
+  }
+
+ private:
+  std::string_view text_;
+  std::size_t at_;
+};
+
+struct Span {
+  std::size_t begin = 0;
+  std::size_t end = 0;
+};
+
+// The document type declaration of the prolog (before the root element) when
+// it declares xmeml with an external identifier.
+std::optional<Span> doctype_naming_external_dtd(std::string_view text) {
+  static constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  PrologReader reader(text, text.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0);
+  while (true) {
+    reader.skip_space();
+    if (reader.skip("<?")) {
+      if (!reader.skip_past("?>")) {
+        return std::nullopt;
+      }
+    } else if (reader.skip("<!--")) {
+      if (!reader.skip_past("-->")) {
+        return std::nullopt;
+      }
+    } else if (reader.looking_at("<!DOCTYPE")) {
+      break;
+    } else {
       return std::nullopt;
     }
-    target = link.is_absolute() ? link : target.parent_path() / link;
   }
-  error_code = ELOOP;
-  return std::nullopt;
-}
-
-mode_t permissions_for_new_file() {
-  const mode_t mask = ::umask(022);
-  ::umask(mask);
-  return static_cast<mode_t>(0666 & ~mask);
-}
-
-bool write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t count = ::write(fd, bytes.data(), bytes.size());
-    if (count < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      return false;
-    }
-    if (count == 0) {
-      errno = EIO;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(count));
+  const std::size_t begin = reader.at();
+  (void)reader.skip("<!DOCTYPE");
+  if (!reader.skip_space() || reader.name() != "xmeml") {
+    return std::nullopt;
   }
-  return true;
+  reader.skip_space();
+  if (reader.skip("SYSTEM")) {
+    if (!reader.skip_space() || !reader.skip_literal()) {
+      return std::nullopt;
+    }
+  } else if (reader.skip("PUBLIC")) {
+    if (!reader.skip_space() || !reader.skip_literal() || !reader.skip_space() ||
+        !reader.skip_literal()) {
+      return std::nullopt;
+    }
+  } else {
+    return std::nullopt;
+  }
+  reader.skip_space();
+  if (reader.skip("[")) {
+    if (!reader.skip_internal_subset()) {
+      return std::nullopt;
+    }
+    reader.skip_space();
+  }
+  if (!reader.skip(">")) {
+    return std::nullopt;
+  }
+  return Span{begin, reader.at()};
 }
 
-// The text as written, in at most four pieces of the caller's text and
-// constants, so that a large document is not copied to be saved.
+}  // namespace
+
 std::vector<std::string_view> pieces_for_saving(std::string_view xml_text) {
-  static constexpr std::string_view kDeclared = "xmeml SYSTEM";
-  static constexpr std::string_view kWritten = "xmeml";
+  static constexpr std::string_view kWritten = "<!DOCTYPE xmeml>";
   std::vector<std::string_view> pieces;
-  if (const std::size_t at = xml_text.find(kDeclared); at != std::string_view::npos) {
-    pieces.push_back(xml_text.substr(0, at));
+  if (const std::optional<Span> doctype = doctype_naming_external_dtd(xml_text)) {
+    pieces.push_back(xml_text.substr(0, doctype->begin));
     pieces.push_back(kWritten);
-    pieces.push_back(xml_text.substr(at + kDeclared.size()));
+    pieces.push_back(xml_text.substr(doctype->end));
   } else {
     pieces.push_back(xml_text);
   }
@@ -84,8 +170,6 @@ std::vector<std::string_view> pieces_for_saving(std::string_view xml_text) {
   }
   return pieces;
 }
-
-}  // namespace
 
 std::string text_for_saving(std::string_view xml_text) {
   std::string text;
@@ -96,68 +180,11 @@ std::string text_for_saving(std::string_view xml_text) {
 }
 
 std::optional<Error> save_text_file(const std::filesystem::path& path, std::string_view xml_text) {
-  int resolve_error = 0;
-  const std::optional<std::filesystem::path> target = resolve_target(path, resolve_error);
-  if (!target.has_value()) {
-    return failure(path, resolve_error);
+  OutputTransaction transaction;
+  if (std::optional<Error> error = transaction.stage(path, pieces_for_saving(xml_text))) {
+    return error;
   }
-  const std::filesystem::path folder =
-      target->has_parent_path() ? target->parent_path() : std::filesystem::path(".");
-  std::string hidden_name = ".";
-  hidden_name += target->filename().string();
-  hidden_name += ".XXXXXX";
-  const std::string name_template = (folder / hidden_name).string();
-  std::vector<char> temporary(name_template.begin(), name_template.end());
-  temporary.push_back('\0');
-
-  const int fd = ::mkstemp(temporary.data());
-  if (fd < 0) {
-    return failure(path, errno);
-  }
-  // Everything after this point removes the temporary file on failure, so the
-  // old file stays as it was and no half-written file is left behind.
-  const auto abandon = [&](int code) {
-    ::close(fd);
-    ::unlink(temporary.data());
-    return failure(path, code);
-  };
-
-  struct stat old_file {};
-  if (::stat(target->c_str(), &old_file) == 0 && S_ISREG(old_file.st_mode)) {
-    // Ownership is kept where allowed; a file of another user becomes ours.
-    (void)!::fchown(fd, old_file.st_uid, old_file.st_gid);
-    if (::fchmod(fd, old_file.st_mode & 07777) != 0) {
-      return abandon(errno);
-    }
-  } else if (::fchmod(fd, permissions_for_new_file()) != 0) {
-    return abandon(errno);
-  }
-
-  for (const std::string_view piece : pieces_for_saving(xml_text)) {
-    if (!write_all(fd, piece)) {
-      return abandon(errno);
-    }
-  }
-  if (::fsync(fd) != 0) {
-    return abandon(errno);
-  }
-  if (::close(fd) != 0) {
-    const int code = errno;
-    ::unlink(temporary.data());
-    return failure(path, code);
-  }
-  if (::rename(temporary.data(), target->c_str()) != 0) {
-    const int code = errno;
-    ::unlink(temporary.data());
-    return failure(path, code);
-  }
-  // Makes the rename itself durable; a failure here changes nothing written.
-  const int folder_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder_fd >= 0) {
-    (void)::fsync(folder_fd);
-    ::close(folder_fd);
-  }
-  return std::nullopt;
+  return transaction.commit();
 }
 
 }  // namespace pairloom::document

@@ -5,20 +5,29 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/base/error.h"
 
 namespace pairloom::document {
 
-// The text as it is written: the first "xmeml SYSTEM" becomes "xmeml", and a
-// line feed is added unless the text already ends with one.
+// The text as it is written. A document type declaration for xmeml in the
+// prolog that names an external DTD (SYSTEM or PUBLIC) becomes
+// `<!DOCTYPE xmeml>`, without its internal subset: the DTD is never read, and
+// entities were expanded when the file was loaded. Everything else stays as it
+// is, and a line feed is added unless the text already ends with one.
 [[nodiscard]] std::string text_for_saving(std::string_view xml_text);
 
-// Writes text_for_saving(xml_text) to `path`, replacing any file there. The
-// text goes to a temporary file in the target's folder (with the old file's
-// permissions when there is one), which is then renamed over the target (over
-// a symlink's target when `path` is a symlink). On failure the old file is left
-// as it was and the error names the path and the reason.
+// The same text as a few pieces of `xml_text` and constants, to write a large
+// document without copying it. The views point into `xml_text`.
+[[nodiscard]] std::vector<std::string_view> pieces_for_saving(std::string_view xml_text);
+
+// Writes text_for_saving(xml_text) to `path` as an output transaction of one
+// file (engine/document/output_transaction.h): a temporary file beside the
+// target, renamed over it (over a symlink's target when `path` is a symlink);
+// a target that is not a regular file (a FIFO, a device) is written in place.
+// On failure the old file is left as it was and the error names the path and
+// the reason.
 [[nodiscard]] std::optional<Error> save_text_file(const std::filesystem::path& path,
                                                   std::string_view xml_text);
 

@@ -254,3 +254,36 @@ TEST_F(LoadTest, ParseXmlFileSetsFromPproAndShowsTheRepair) {
 
 }  // namespace
 }  // namespace pairloom::document
+
+namespace pairloom::document {
+namespace {
+
+TEST_F(LoadTest, TextCutShortSaysWhereItEnds) {
+  struct Case {
+    std::string text;
+    std::optional<int> ends_early_line;
+    bool well_formed = false;  // as the tree says, after a repair
+  };
+  const std::string head = "<?xml version=\"1.0\"?>\n<xmeml>\n<bin>\n<name>x</name>\n</bin>\n";
+  const std::vector<Case> cases = {
+      {head + "</xmeml>\n", std::nullopt, true},
+      {head + "</xmeml>", std::nullopt, true},
+      {head, 5},                           // after a whole element: the last line that holds text
+      {head + "<clip id=\"a", 6},          // inside a start tag
+      {head + "<bin><name>x</na", 6},      // inside an inner end tag
+      {head + "</xme", 6},                 // inside the root's end tag
+      {head + "<!-- a comment", 6},        // inside a comment
+      {head + "<clip>\n\n<name>a\tb", 8},  // inside text, with a line's repair
+      {head + "<b>\xE9t\x0B</b>\n</xmeml>\n", std::nullopt, true},  // repaired, not cut
+      {"<xmeml><a></b></xmeml>\n", std::nullopt},                   // malformed, not cut
+  };
+  for (const Case& c : cases) {
+    const LoadResult result = load_document_file(write("input.xml", c.text));
+    ASSERT_TRUE(result.loaded.has_value()) << c.text;
+    EXPECT_EQ(result.ends_early_line, c.ends_early_line) << c.text;
+    EXPECT_EQ(is_well_formed(result.loaded->document), c.well_formed) << c.text;
+  }
+}
+
+}  // namespace
+}  // namespace pairloom::document

@@ -51,10 +51,26 @@ class SaveTest : public ::testing::Test {
   std::filesystem::path folder_;
 };
 
-TEST(TextForSavingTest, FirstDoctypeSystemAndFinalLineFeed) {
+TEST(TextForSavingTest, DoctypeWithoutExternalDtdAndFinalLineFeed) {
   const std::vector<std::pair<std::string, std::string>> cases = {
+      // A declaration naming an external DTD loses it, and its internal subset.
       {"<!DOCTYPE xmeml SYSTEM \"x.dtd\">\n<xmeml>xmeml SYSTEM</xmeml>\n",
-       "<!DOCTYPE xmeml \"x.dtd\">\n<xmeml>xmeml SYSTEM</xmeml>\n"},
+       "<!DOCTYPE xmeml>\n<xmeml>xmeml SYSTEM</xmeml>\n"},
+      {"<?xml version=\"1.0\"?>\n<!-- a -->\n<!DOCTYPE xmeml PUBLIC \"-//x\" 'x.dtd'>\n<xmeml/>",
+       "<?xml version=\"1.0\"?>\n<!-- a -->\n<!DOCTYPE xmeml>\n<xmeml/>\n"},
+      {"<!DOCTYPE xmeml SYSTEM \"x.dtd\" [\n<!ENTITY a \"]>\">\n<!-- ] "
+       "-->\n]>\n<xmeml>&a;</xmeml>\n",
+       "<!DOCTYPE xmeml>\n<xmeml>&a;</xmeml>\n"},
+      // Everything else stays: no external DTD, another root, outside the
+      // prolog, a declaration that does not end, no declaration at all.
+      {"<!DOCTYPE xmeml>\n<xmeml/>\n", "<!DOCTYPE xmeml>\n<xmeml/>\n"},
+      {"<!DOCTYPE xmeml [<!ENTITY a \"b\">]>\n<xmeml/>\n",
+       "<!DOCTYPE xmeml [<!ENTITY a \"b\">]>\n<xmeml/>\n"},
+      {"<!DOCTYPE xmemlx SYSTEM \"x.dtd\">\n<xmemlx/>\n",
+       "<!DOCTYPE xmemlx SYSTEM \"x.dtd\">\n<xmemlx/>\n"},
+      {"<xmeml><lognote>about xmeml SYSTEM ids</lognote><!DOCTYPE xmeml SYSTEM \"x\"></xmeml>",
+       "<xmeml><lognote>about xmeml SYSTEM ids</lognote><!DOCTYPE xmeml SYSTEM \"x\"></xmeml>\n"},
+      {"<!DOCTYPE xmeml SYSTEM \"x.dtd", "<!DOCTYPE xmeml SYSTEM \"x.dtd\n"},
       {"<xmeml/>", "<xmeml/>\n"},
       {"<xmeml/>\n", "<xmeml/>\n"},
       {"<xmeml/>\n\n", "<xmeml/>\n\n"},
