@@ -532,9 +532,9 @@ std::vector<Row> rows() {
   });
 
   // Clips nested in another clip's link or source channel: merging the outer
-  // clip frees the inner one while the catalogue still points at it; the
-  // run then reads freed memory when it marks the inner clip's bins, or when
-  // it drops the inner clip's camera sound.
+  // clip drops the inner one, so the catalogue leaves it out with a line of
+  // its own (before, the run read freed memory when it marked the inner
+  // clip's bins, or when it dropped the inner clip's camera sound).
   for (const auto& [name, extra] : std::vector<std::pair<std::string, std::string>>{
            {"clip_in_link_use_after_free.xml", ""},
            {"clip_in_sourcechannel_use_after_free.xml", ""},
@@ -546,8 +546,9 @@ std::vector<Row> rows() {
               return Prepared{shell_quoted((kData / "bad" / name).string()) + " -o " +
                               s.quoted("out.xml") + extra};
             },
-        .disabled = "the catalogue takes a clip nested in another clip: on once that is mended, "
-                    "with the outcome the mend defines",
+        .report_lines = {"Found audio for 1 clips", "1 clips were left out",
+                         "\"N1.mov\" in bin \"Picture\" was left out: it lies inside another "
+                         "clip"},
     });
   }
   return table;
