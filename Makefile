@@ -7,7 +7,7 @@ JOBS ?= $(shell nproc)
 EXAMPLE ?= examples/dailies/dailies.xml
 OUT_DIR ?= $(BUILD_DIR)/example-output
 
-.PHONY: deps configure build run test clean format
+.PHONY: deps configure build run run-app install test clean format
 
 deps:
 	./scripts/install-deps.sh
@@ -23,6 +23,15 @@ run: build
 	mkdir -p $(OUT_DIR)
 	$(BUILD_DIR)/cli/tandrel bins $(EXAMPLE) -o $(OUT_DIR)/dailies_synced.xml \
 	  --ale $(OUT_DIR)/dailies.ale --report $(OUT_DIR)/dailies_report.txt
+
+# The desktop program, with the example project open.
+run-app: build
+	$(BUILD_DIR)/shell/tandrel-app $(EXAMPLE)
+
+# PREFIX=/usr/local by default; DESTDIR is honoured.
+PREFIX ?= /usr/local
+install: build
+	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)

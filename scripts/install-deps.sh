@@ -12,6 +12,13 @@ packages=(
   libgtest-dev
   libgmock-dev
   libbenchmark-dev
+  # tandrel-app: Qt 6 widgets (with Qt Test), the platform plugins for a
+  # desktop session, SVG icons, and a font for the offscreen test platform's
+  # screenshots.
+  qt6-base-dev
+  qt6-qpa-plugins
+  libqt6svg6
+  fonts-dejavu-core
 )
 
 missing=()
