@@ -2,9 +2,11 @@
 // alert, syncing the bins, Cancel, and saving what the command line writes.
 #include <QFileInfo>
 #include <QLabel>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 #include "bench/project_generator.h"
 #include "engine/sync_engine.h"
@@ -25,15 +27,40 @@ class WindowControllerTest : public QObject {
   void timecodeAlertLeadsToThePreferences();
   void cancelAtTheMulticlipAlertKeepsThePreviousFile();
   void cancelStopsASyncAndLeavesTheFileAsItWas();
+  void cancelWhileOpeningKeepsThePreviousFile();
+  void aFileDroppedOnTheWindowIsOpened();
+  void closingWhileAnAlertWaitsEndsCleanly();
 
  private:
+  // A generated project of a few thousand clips, written once.
+  QString large_project();
+
   // Opens `path` and waits; true when it became the loaded file.
   static bool open_and_wait(WindowController& window, const QString& path) {
     return window.open_file(path) && wait_until_idle(window) && window.loaded_path() == path;
   }
 
   QTemporaryDir folder_;
+  QString large_project_;
 };
+
+QString WindowControllerTest::large_project() {
+  if (!large_project_.isEmpty()) {
+    return large_project_;
+  }
+  bench::ProjectOptions options;
+  options.pictures = 4000;
+  options.sounds = 2000;
+  const QString path = folder_.filePath(QStringLiteral("large.xml"));
+  QFile file(path);
+  const std::string text = bench::generate_project(options).text;
+  if (file.open(QIODevice::WriteOnly) &&
+      file.write(text.data(), static_cast<qint64>(text.size())) ==
+          static_cast<qint64>(text.size())) {
+    large_project_ = path;
+  }
+  return large_project_;
+}
 
 void WindowControllerTest::syncsBinsAndSavesWhatTheCommandLineWrites() {
   QVERIFY(folder_.isValid());
@@ -194,17 +221,8 @@ void WindowControllerTest::cancelAtTheMulticlipAlertKeepsThePreviousFile() {
 
 void WindowControllerTest::cancelStopsASyncAndLeavesTheFileAsItWas() {
   // Large enough that the run is still copying when Cancel comes.
-  bench::ProjectOptions options;
-  options.pictures = 4000;
-  options.sounds = 2000;
-  const QString project = folder_.filePath(QStringLiteral("large.xml"));
-  {
-    QFile file(project);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    const std::string text = bench::generate_project(options).text;
-    QCOMPARE(file.write(text.data(), static_cast<qint64>(text.size())),
-             static_cast<qint64>(text.size()));
-  }
+  const QString project = large_project();
+  QVERIFY(!project.isEmpty());
   auto window = make_window(folder_);
   window->set_preferences(Preferences{});
   QVERIFY(open_and_wait(*window, project));
@@ -233,6 +251,50 @@ void WindowControllerTest::cancelStopsASyncAndLeavesTheFileAsItWas() {
   const QString cli = folder_.filePath(QStringLiteral("large cli.xml"));
   QCOMPARE(run_cli({QStringLiteral("bins"), project, QStringLiteral("-o"), cli}), 0);
   QVERIFY(read_all(saved) == read_all(cli));
+}
+
+void WindowControllerTest::cancelWhileOpeningKeepsThePreviousFile() {
+  auto window = make_window(folder_);
+  window->set_preferences(Preferences{});
+  QVERIFY(open_and_wait(*window, example_project()));
+  const pairloom::SyncEngine* first = window->loaded_engine();
+  const QString project = large_project();
+  QVERIFY(!project.isEmpty());
+
+  QVERIFY(window->open_file(project));
+  QVERIFY(window->progress_sheet().isVisible());
+  window->progress_sheet().cancel_button()->click();
+  QVERIFY(wait_until_idle(*window));
+  QCOMPARE(window->loaded_path(), example_project());
+  QCOMPARE(window->loaded_engine(), first);
+  QVERIFY(window->count_text().contains(QStringLiteral("0 Sequences")));
+  QVERIFY(window->sync_bins());
+  QVERIFY(wait_until_idle(*window));
+  QVERIFY(window->report_view().isVisible());
+}
+
+void WindowControllerTest::aFileDroppedOnTheWindowIsOpened() {
+  auto window = make_window(folder_);
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(example_project())});
+  const QPoint where = window->rect().center();
+  QDragEnterEvent enter(where, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(window.get(), &enter);
+  QVERIFY(enter.isAccepted());
+  QDropEvent drop(QPointF(where), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(window.get(), &drop);
+  QVERIFY(window->busy());
+  QVERIFY(wait_until_idle(*window));
+  QCOMPARE(window->loaded_path(), example_project());
+}
+
+void WindowControllerTest::closingWhileAnAlertWaitsEndsCleanly() {
+  auto window = make_window(folder_);
+  QVERIFY(window->open_file(shell_data(QStringLiteral("uncollapsed_multiclips.xml"))));
+  QVERIFY(wait_for_message_box(QStringLiteral("multiclipAlert")) != nullptr);
+  QVERIFY(window->busy());
+  // The worker waits for the answer; the window goes away without giving one.
+  window.reset();
 }
 
 }  // namespace tandrel::shell::testing
