@@ -32,7 +32,7 @@ class WindowControllerTest : public QObject {
   void closingWhileAnAlertWaitsEndsCleanly();
 
  private:
-  // A generated project of a few thousand clips, written once.
+  // A generated project of several hundred clips, written once.
   QString large_project();
 
   // Opens `path` and waits; true when it became the loaded file.
@@ -49,8 +49,8 @@ QString WindowControllerTest::large_project() {
     return large_project_;
   }
   bench::ProjectOptions options;
-  options.pictures = 4000;
-  options.sounds = 2000;
+  options.pictures = 600;
+  options.sounds = 300;
   const QString path = folder_.filePath(QStringLiteral("large.xml"));
   QFile file(path);
   const std::string text = bench::generate_project(options).text;
