@@ -660,9 +660,7 @@ bool WindowController::save_synced_project() {
   if (path.isEmpty()) {
     return false;
   }
-  if (QFileInfo(path).absoluteFilePath() == input.absoluteFilePath()) {
-    alert(tr("Choose another name"),
-          tr("Tandrel never changes the file it opened; save the synced project as a new file."));
+  if (names_the_input(path)) {
     return false;
   }
   if (const auto failure = engine_->save_xml_file(native_path(path), *engine_->new_xml)) {
@@ -683,6 +681,9 @@ bool WindowController::save_clip_log() {
   if (path.isEmpty()) {
     return false;
   }
+  if (names_the_input(path)) {
+    return false;
+  }
   QSaveFile file(path);
   const std::string& log = *engine_->report->ale;
   if (!file.open(QIODevice::WriteOnly) ||
@@ -693,6 +694,18 @@ bool WindowController::save_clip_log() {
     return false;
   }
   statusBar()->showMessage(tr("Saved \u201c%1\u201d.").arg(file_name_of(path)));
+  return true;
+}
+
+bool WindowController::names_the_input(const QString& path) {
+  const QFileInfo chosen(path);
+  const QFileInfo input(loaded_path_);
+  if (chosen.absoluteFilePath() != input.absoluteFilePath() &&
+      (!chosen.exists() || chosen.canonicalFilePath() != input.canonicalFilePath())) {
+    return false;
+  }
+  alert(tr("Choose another name"),
+        tr("Tandrel never changes the file it opened; save to a new file."));
   return true;
 }
 

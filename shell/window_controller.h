@@ -103,6 +103,8 @@ class WindowController final : public QMainWindow, public HostWindow {
   void update_actions();
   void show_loaded_file();
   void alert(const QString& title, const QString& text);
+  // True, after telling the user, when `path` is the open file itself.
+  bool names_the_input(const QString& path);
   [[nodiscard]] QString choose_path_with_dialog(const QString& proposed, const QString& filter);
 
   std::unique_ptr<QSettings> settings_;

@@ -1,5 +1,6 @@
 // The main window driving the engine: opening, refusals, the multiclip
 // alert, syncing the bins, Cancel, and saving what the command line writes.
+#include <QAction>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMimeData>
@@ -13,6 +14,7 @@
 #include "engine/trace/trace.h"
 #include "shell/progress_sheet.h"
 #include "shell/report_view.h"
+#include "shell/sequence_sync.h"
 #include "tests/shell/shell_test_support.h"
 
 namespace tandrel::shell::testing {
@@ -30,6 +32,7 @@ class WindowControllerTest : public QObject {
   void cancelWhileOpeningKeepsThePreviousFile();
   void aFileDroppedOnTheWindowIsOpened();
   void closingWhileAnAlertWaitsEndsCleanly();
+  void syncsTheSequenceWhenTheEngineCan();
 
  private:
   // A generated project of several hundred clips, written once.
@@ -110,6 +113,14 @@ void WindowControllerTest::syncsBinsAndSavesWhatTheCommandLineWrites() {
   const QFileInfo input(example_project());
   QCOMPARE(proposed_project, input.absoluteDir().filePath(QStringLiteral("dailies Synced.xml")));
   QCOMPARE(proposed_log, input.absoluteDir().filePath(QStringLiteral("dailies.ale")));
+
+  // Never over the input.
+  window->choose_save_path = [](const QString&, const QString&) { return example_project(); };
+  QVERIFY(!window->save_synced_project());
+  QMessageBox* refusal = wait_for_message_box(QStringLiteral("errorAlert"));
+  QVERIFY(refusal != nullptr);
+  QCOMPARE(refusal->text(), QStringLiteral("Choose another name"));
+  refusal->accept();
 
   const QString cli = folder_.filePath(QStringLiteral("cli.xml"));
   const QString cli_log = folder_.filePath(QStringLiteral("cli.ale"));
@@ -228,11 +239,20 @@ void WindowControllerTest::cancelStopsASyncAndLeavesTheFileAsItWas() {
   QVERIFY(open_and_wait(*window, project));
 
   QVERIFY(window->sync_bins());
+  // While the run goes on: the sheet with Cancel, the badge, no other action.
+  QVERIFY(window->progress_sheet().isVisible());
   QVERIFY(window->progress_sheet().cancel_button()->isVisible());
+  QVERIFY(window->windowTitle().endsWith(QStringLiteral("\u2014 Syncing")));
+  for (const char* name : {"openAction", "syncBinsAction", "saveProjectAction"}) {
+    QVERIFY2(!window->findChild<QAction*>(QLatin1String(name))->isEnabled(), name);
+  }
+  QVERIFY(!window->sync_bins());
+  QVERIFY(!window->open_file(example_project()));
   window->progress_sheet().cancel_button()->click();
   QVERIFY(wait_until_idle(*window));
   QVERIFY(!window->progress_sheet().isVisible());
   QVERIFY(!window->report_view().isVisible());
+  QCOMPARE(window->windowTitle(), QStringLiteral("large.xml \u2014 Tandrel"));
   const pairloom::SyncEngine& engine = *window->loaded_engine();
   QVERIFY(!engine.report.has_value());
   QVERIFY(!engine.new_xml.has_value());
@@ -295,6 +315,33 @@ void WindowControllerTest::closingWhileAnAlertWaitsEndsCleanly() {
   QVERIFY(window->busy());
   // The worker waits for the answer; the window goes away without giving one.
   window.reset();
+}
+
+// Sequence syncing reaches the window through shell/sequence_sync.h; with an
+// engine that cannot sync sequences the button shows, disabled.
+void WindowControllerTest::syncsTheSequenceWhenTheEngineCan() {
+  auto window = make_window(folder_);
+  window->set_preferences(Preferences{});
+  const QString path = shell_data(QStringLiteral("uncollapsed_multiclips.xml"));
+  QVERIFY(window->open_file(path));
+  QMessageBox* alert = wait_for_message_box(QStringLiteral("multiclipAlert"));
+  QVERIFY(alert != nullptr);
+  QVERIFY(click_button(*alert, QStringLiteral("Continue")));
+  QVERIFY(wait_until_idle(*window));
+  QCOMPARE(window->loaded_path(), path);
+  auto* button = window->findChild<QPushButton*>(QStringLiteral("syncSequenceButton"));
+  QVERIFY(button->isVisible());
+  if (!sequence_syncing_available()) {
+    QVERIFY(!button->isEnabled());
+    QVERIFY(!window->sync_sequence());
+    QSKIP("this build's engine has no sequence syncing");
+  }
+  QVERIFY(button->isEnabled());
+  QVERIFY(window->sync_sequence());
+  QVERIFY(!window->progress_sheet().cancel_button()->isVisible());
+  QVERIFY(wait_until_idle(*window));
+  QVERIFY(window->report_view().isVisible());
+  QVERIFY(window->loaded_engine()->new_xml.has_value());
 }
 
 }  // namespace tandrel::shell::testing
