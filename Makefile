@@ -10,7 +10,7 @@ FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_FLAGS ?=
 
-.PHONY: deps configure build run test fuzz clean format
+.PHONY: deps configure build run run-app install test fuzz clean format
 
 deps:
 	./scripts/install-deps.sh
@@ -26,6 +26,15 @@ run: build
 	mkdir -p $(OUT_DIR)
 	$(BUILD_DIR)/cli/tandrel bins $(EXAMPLE) -o $(OUT_DIR)/dailies_synced.xml \
 	  --ale $(OUT_DIR)/dailies.ale --report $(OUT_DIR)/dailies_report.txt
+
+# The desktop program, with the example project open.
+run-app: build
+	$(BUILD_DIR)/shell/tandrel-app $(EXAMPLE)
+
+# PREFIX=/usr/local by default; DESTDIR is honoured.
+PREFIX ?= /usr/local
+install: build
+	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)

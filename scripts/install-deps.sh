@@ -16,6 +16,13 @@ packages=(
   # runtimes, which are only a recommendation of clang.
   clang
   libclang-rt-14-dev
+  # tandrel-app: Qt 6 widgets (with Qt Test), the platform plugins for a
+  # desktop session, SVG icons, and a font for the offscreen test platform's
+  # screenshots.
+  qt6-base-dev
+  qt6-qpa-plugins
+  libqt6svg6
+  fonts-dejavu-core
 )
 
 missing=()
