@@ -12,6 +12,9 @@ packages=(
   libgtest-dev
   libgmock-dev
   libbenchmark-dev
+  # The tandrel program's allocator, and xz to unpack the benchmark projects.
+  libjemalloc-dev
+  xz-utils
   # The fuzz target (make fuzz): clang with libFuzzer and the sanitizer
   # runtimes, which are only a recommendation of clang.
   clang

@@ -1,0 +1,282 @@
+// `tandrel bins` on the generated dailies projects of ../shared/bench against
+// the floor process built from ../shared/bench/floor.c (libxml2 alone parses
+// the file, deep-copies the document, serialises the copy and writes it: the
+// work no syncing run can skip).
+//
+// Every measurement is a whole process, run in turns: floor, `tandrel bins IN
+// -o OUT --quiet`, the same with `--multiclips 4`, five times (--pairs), and
+// the median of each counts. For each it prints the wall-clock time, the
+// processor time (user + system) and the peak memory (resident set) that the
+// system reports for the child, and the ratios to the floor. --growth runs
+// dailies-3k, -12k and -48k and prints what each fourfold step costs.
+//
+//   dailies_sync_bench [--project 3k|12k|48k|FILE] [--growth] [--pairs N]
+//                      [--tandrel PATH] [--no-multiclips] [--folder DIR]
+//
+// The projects are unpacked with xz (xz-utils) into --folder (the build
+// folder's bench/ by default) the first time they are needed.
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Cost {
+  double wall = 0;     // seconds
+  double cpu = 0;      // user + system seconds
+  double peak_mb = 0;  // peak resident set, MB
+};
+
+// Runs a program to its end, its standard output sent to `stdout_path` when
+// given; its cost, or none when it could not run or did not succeed.
+std::optional<Cost> run(const std::vector<std::string>& arguments,
+                        const std::string& stdout_path = {}) {
+  std::vector<char*> argv;
+  for (const std::string& argument : arguments) {
+    argv.push_back(const_cast<char*>(argument.c_str()));
+  }
+  argv.push_back(nullptr);
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t child = ::fork();
+  if (child < 0) {
+    return std::nullopt;
+  }
+  if (child == 0) {
+    if (!stdout_path.empty()) {
+      const int fd = ::open(stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (fd < 0 || ::dup2(fd, STDOUT_FILENO) < 0) {
+        ::_exit(126);
+      }
+      ::close(fd);
+    }
+    ::execvp(argv[0], argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  if (::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
+      WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "%s did not succeed\n", arguments.front().c_str());
+    return std::nullopt;
+  }
+  const auto seconds = [](const timeval& time) {
+    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
+  };
+  Cost cost;
+  cost.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  cost.cpu = seconds(usage.ru_utime) + seconds(usage.ru_stime);
+  cost.peak_mb = static_cast<double>(usage.ru_maxrss) / 1024.0;  // ru_maxrss is in KB
+  return cost;
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+Cost median(const std::vector<Cost>& costs) {
+  std::vector<double> wall;
+  std::vector<double> cpu;
+  std::vector<double> peak;
+  for (const Cost& cost : costs) {
+    wall.push_back(cost.wall);
+    cpu.push_back(cost.cpu);
+    peak.push_back(cost.peak_mb);
+  }
+  return Cost{median(wall), median(cpu), median(peak)};
+}
+
+// The unpacked project: FILE as given, or dailies-<size>.xml unpacked from
+// the shared folder into `folder` when it is not there yet.
+std::optional<fs::path> project_file(const std::string& name, const fs::path& folder) {
+  if (name != "3k" && name != "12k" && name != "48k") {
+    return fs::path(name);
+  }
+  const fs::path unpacked = folder / ("dailies-" + name + ".xml");
+  const fs::path packed = fs::path(TANDREL_SHARED_BENCH_DIR) / ("dailies-" + name + ".xml.xz");
+  std::error_code error;
+  if (fs::exists(unpacked, error)) {
+    return unpacked;
+  }
+  std::printf("unpacking %s into %s\n", packed.c_str(), unpacked.c_str());
+  std::fflush(stdout);
+  const fs::path partial = unpacked.string() + ".part";
+  if (!run({"xz", "-dc", packed.string()}, partial.string())) {
+    std::fprintf(stderr, "could not unpack %s (xz-utils installed?)\n", packed.c_str());
+    fs::remove(partial, error);
+    return std::nullopt;
+  }
+  fs::rename(partial, unpacked);
+  return unpacked;
+}
+
+struct Medians {
+  Cost floor;
+  Cost bins;
+  std::optional<Cost> bins_mc;
+};
+
+void print_line(const char* what, const Cost& cost, const Cost* floor) {
+  std::printf("  %-30s %8.2f s wall %8.2f s cpu %9.0f MB", what, cost.wall, cost.cpu, cost.peak_mb);
+  if (floor != nullptr) {
+    std::printf("   %5.2fx %5.2fx %5.2fx", cost.wall / floor->wall, cost.cpu / floor->cpu,
+                cost.peak_mb / floor->peak_mb);
+  }
+  std::printf("\n");
+}
+
+std::optional<Medians> measure(const fs::path& input, const fs::path& work,
+                               const std::string& tandrel, int pairs, bool multiclips) {
+  const std::string floor_output = (work / "floor_out.xml").string();
+  const std::string output = (work / "bins_out.xml").string();
+  const std::vector<std::string> floor_run = {TANDREL_FLOOR_PATH, input.string(), floor_output};
+  const std::vector<std::string> bins_run = {tandrel, "bins", input.string(),
+                                             "-o",    output, "--quiet"};
+  std::vector<std::string> bins_mc_run = bins_run;
+  bins_mc_run.insert(bins_mc_run.end(), {"--multiclips", "4"});
+
+  std::vector<Cost> floor;
+  std::vector<Cost> bins;
+  std::vector<Cost> bins_mc;
+  std::error_code error;
+  std::printf("%s (%.0f MB), %d turns:\n", input.filename().c_str(),
+              static_cast<double>(fs::file_size(input, error)) / 1e6, pairs);
+  for (int i = 0; i < pairs; ++i) {
+    const auto f = run(floor_run);
+    fs::remove(floor_output, error);
+    const auto b = run(bins_run);
+    fs::remove(output, error);
+    if (!f || !b) {
+      return std::nullopt;
+    }
+    floor.push_back(*f);
+    bins.push_back(*b);
+    std::printf(
+        "    turn %d: floor %.2f s / %.2f s cpu / %.0f MB, bins %.2f s / %.2f s cpu / %.0f MB",
+        i + 1, f->wall, f->cpu, f->peak_mb, b->wall, b->cpu, b->peak_mb);
+    if (multiclips) {
+      const auto m = run(bins_mc_run);
+      fs::remove(output, error);
+      if (!m) {
+        return std::nullopt;
+      }
+      bins_mc.push_back(*m);
+      std::printf(", multiclips %.2f s / %.2f s cpu / %.0f MB", m->wall, m->cpu, m->peak_mb);
+    }
+    std::printf("\n");
+    std::fflush(stdout);
+  }
+  Medians medians{median(floor), median(bins), std::nullopt};
+  if (multiclips) {
+    medians.bins_mc = median(bins_mc);
+  }
+  std::printf("  %-30s %15s %15s %12s   %6s %6s %6s\n", "median", "", "", "", "wall", "cpu",
+              "memory");
+  print_line("floor (libxml2 alone)", medians.floor, nullptr);
+  print_line("tandrel bins", medians.bins, &medians.floor);
+  if (medians.bins_mc) {
+    print_line("tandrel bins --multiclips 4", *medians.bins_mc, &medians.floor);
+  }
+  std::fflush(stdout);
+  return medians;
+}
+
+void print_growth(const char* what, const Cost& smaller, const Cost& larger) {
+  std::printf("  %-30s %5.2fx wall %5.2fx cpu %5.2fx memory\n", what, larger.wall / smaller.wall,
+              larger.cpu / smaller.cpu, larger.peak_mb / smaller.peak_mb);
+}
+
+int usage(const char* program) {
+  std::fprintf(stderr,
+               "usage: %s [--project 3k|12k|48k|FILE] [--growth] [--pairs N] [--tandrel PATH] "
+               "[--no-multiclips] [--folder DIR]\n",
+               program);
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string project = "12k";
+  bool growth = false;
+  bool multiclips = true;
+  int pairs = 5;
+  std::string tandrel = TANDREL_CLI_PATH;
+  fs::path folder = TANDREL_BENCH_DATA_DIR;
+  for (int i = 1; i < argc; ++i) {
+    const std::string option = argv[i];
+    const bool has_value = i + 1 < argc;
+    if (option == "--growth") {
+      growth = true;
+    } else if (option == "--no-multiclips") {
+      multiclips = false;
+    } else if (option == "--project" && has_value) {
+      project = argv[++i];
+    } else if (option == "--pairs" && has_value) {
+      pairs = std::max(1, std::atoi(argv[++i]));
+    } else if (option == "--tandrel" && has_value) {
+      tandrel = argv[++i];
+    } else if (option == "--folder" && has_value) {
+      folder = argv[++i];
+    } else {
+      return usage(argv[0]);
+    }
+  }
+  if (tandrel.empty()) {
+    std::fprintf(stderr, "this benchmark times the tandrel program: build it too\n");
+    return 2;
+  }
+  const fs::path work =
+      fs::temp_directory_path() / ("tandrel-dailies-bench-" + std::to_string(::getpid()));
+  fs::create_directories(work);
+  fs::create_directories(folder);
+  struct RemoveWork {
+    fs::path path;
+    ~RemoveWork() {
+      std::error_code error;
+      fs::remove_all(path, error);
+    }
+  } remove_work{work};
+
+  const std::vector<std::string> projects =
+      growth ? std::vector<std::string>{"3k", "12k", "48k"} : std::vector<std::string>{project};
+  std::map<std::string, Medians> results;
+  for (const std::string& name : projects) {
+    const std::optional<fs::path> input = project_file(name, folder);
+    if (!input) {
+      return 1;
+    }
+    const std::optional<Medians> medians = measure(*input, work, tandrel, pairs, multiclips);
+    if (!medians) {
+      return 1;
+    }
+    results.emplace(name, *medians);
+  }
+  if (growth) {
+    for (const auto& [smaller, larger] : {std::pair{"3k", "12k"}, std::pair{"12k", "48k"}}) {
+      const Medians& a = results.at(smaller);
+      const Medians& b = results.at(larger);
+      std::printf("growth %s -> %s:\n", smaller, larger);
+      print_growth("floor", a.floor, b.floor);
+      print_growth("tandrel bins", a.bins, b.bins);
+      if (a.bins_mc && b.bins_mc) {
+        print_growth("tandrel bins --multiclips 4", *a.bins_mc, *b.bins_mc);
+      }
+    }
+  }
+  return 0;
+}
