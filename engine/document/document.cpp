@@ -366,6 +366,7 @@ Document Document::deep_copy() const {
   if (copy == nullptr) {
     copy = xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0"));
   }
+  internal::share_dictionary(copy);
   Document document(copy);
   document.impl_->source_bytes = impl_->source_bytes;
   return document;

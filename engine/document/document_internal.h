@@ -39,6 +39,14 @@ void adopt(xmlNodePtr node, xmlDocPtr doc);
 // The state of the document that owns `node`.
 DocumentState& state_of(xmlNodePtr node);
 
+// The dictionary of names every Document shares (parsed, copied or empty):
+// nodes move between documents, and a node's names may belong to the
+// dictionary only when both documents use the same one. Documents are used
+// from one thread at a time, as the engine is.
+xmlDictPtr shared_dictionary();
+// Makes `doc` use the shared dictionary.
+void share_dictionary(xmlDocPtr doc);
+
 // Parser set-up that is done once per process: parser initialisation and an
 // external entity loader that refuses everything.
 void ensure_libxml_ready();

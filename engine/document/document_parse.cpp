@@ -17,9 +17,10 @@ namespace pairloom::document {
 namespace internal {
 namespace {
 
-// Recovering parse, no network, no entity substitution, no DTD loading, no
-// dictionary (nodes move between documents, so their names must be their own).
-constexpr int kParseOptions = XML_PARSE_RECOVER | XML_PARSE_NONET | XML_PARSE_NODICT;
+// Recovering parse, no network, no entity substitution, no DTD loading. Names
+// and indentation go into the dictionary every document shares
+// (shared_dictionary), so nodes can move between documents.
+constexpr int kParseOptions = XML_PARSE_RECOVER | XML_PARSE_NONET;
 
 // Nothing outside the text is ever read: no external DTD, no external entity.
 xmlParserInputPtr refuse_external_entity(const char* /*url*/, const char* /*id*/,
@@ -321,6 +322,26 @@ bool build_plain_fragment(xmlDocPtr doc, std::string_view markup, std::vector<xm
 
 }  // namespace
 
+xmlDictPtr shared_dictionary() {
+  // One reference is the process's own, so the dictionary outlives every document.
+  static const xmlDictPtr dictionary = xmlDictCreate();
+  return dictionary;
+}
+
+void share_dictionary(xmlDocPtr doc) {
+  const xmlDictPtr dictionary = shared_dictionary();
+  if (doc == nullptr || doc->dict == dictionary || dictionary == nullptr) {
+    return;
+  }
+  // libxml2 frees a string only when the document's dictionary does not own
+  // it, so strings copied before this stay the nodes' own.
+  if (doc->dict != nullptr) {
+    xmlDictFree(doc->dict);
+  }
+  xmlDictReference(dictionary);
+  doc->dict = dictionary;
+}
+
 void ensure_libxml_ready() {
   static const bool ready = [] {
     xmlInitParser();
@@ -340,6 +361,11 @@ xmlDocPtr parse_raw(std::string_view text, std::vector<ParseProblem>* problems) 
     }
   } else {
     xmlParserCtxtPtr context = xmlNewParserCtxt();
+    if (context != nullptr && shared_dictionary() != nullptr) {
+      xmlDictFree(context->dict);
+      context->dict = shared_dictionary();
+      xmlDictReference(context->dict);
+    }
     if (context != nullptr) {
       doc = xmlCtxtReadMemory(context, text.data(), static_cast<int>(text.size()), nullptr, nullptr,
                               kParseOptions);
@@ -350,6 +376,7 @@ xmlDocPtr parse_raw(std::string_view text, std::vector<ParseProblem>* problems) 
     flatten_entity_references(doc, problems);
   } else {
     doc = xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0"));
+    share_dictionary(doc);
     if (problems != nullptr && problems->empty()) {
       problems->push_back(ParseProblem{0, "no document could be parsed"});
     }
