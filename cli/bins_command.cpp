@@ -181,8 +181,10 @@ std::optional<pairloom::Error> write_outputs(const BinsOptions& options,
                                              const pairloom::SyncEngine& engine,
                                              const std::string& report_text) {
   pairloom::document::OutputTransaction transaction(&temporary_outputs);
-  const std::vector<std::string_view> project =
-      pairloom::document::pieces_for_saving(*engine.new_xml);
+  // The project is serialised straight into its temporary file.
+  const auto project = [&engine](const pairloom::document::TextSink& sink) {
+    return engine.write_new_xml(sink);
+  };
   std::optional<pairloom::Error> error =
       to_standard_output(options.output)
           ? transaction.stage_descriptor(STDOUT_FILENO, "standard output", project)
@@ -238,6 +240,9 @@ ExitStatus sync_bins(const BinsOptions& options, const CommandContext& context) 
     return *stop;
   }
 
+  // The project is written from the working copy (write_outputs), never held
+  // whole as text.
+  engine.make_new_xml = false;
   engine.tandrel_bins();
   if (bar) {
     bar->finish();
@@ -245,7 +250,7 @@ ExitStatus sync_bins(const BinsOptions& options, const CommandContext& context) 
   if (libxml_messages.ran_out_of_memory()) {
     throw std::bad_alloc();
   }
-  if (!engine.report || !engine.new_xml) {
+  if (!engine.report || (!engine.new_xml && !engine.xml_clone)) {
     CommandContext::error("the run left no result for " + options.input);
     return ExitStatus::internal_error;
   }

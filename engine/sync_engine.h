@@ -33,6 +33,7 @@
 #include "engine/catalogue/timecode_field.h"
 #include "engine/document/document.h"
 #include "engine/document/load.h"
+#include "engine/document/save.h"
 #include "engine/host_controller.h"
 
 namespace pairloom {
@@ -65,7 +66,12 @@ class SyncEngine {
   // ---- Documents ----
   std::optional<document::Document> xml;
   std::optional<document::Document> xml_clone;
+  // The synced project's text, made by tandrel_bins when make_new_xml is set
+  // or a window is attached. A host that only writes the project to a file
+  // clears make_new_xml and calls write_new_xml, so the text of a large
+  // project is never held whole.
   std::optional<std::string> new_xml;
+  bool make_new_xml = true;
   bool from_ppro = false;
 
   // ---- Catalogue ----
@@ -126,6 +132,11 @@ class SyncEngine {
   // previous one goes with it: the catalogue, the sequences, the working copy
   // and the working fields that hold its nodes.
   void replace_document(document::Document document);
+  // The synced project as it is saved (document::text_for_saving of new_xml)
+  // handed to `sink` piece by piece: new_xml when it was made, else the working
+  // copy serialised as it is written. False when there is neither, or the
+  // writing failed.
+  [[nodiscard]] bool write_new_xml(const document::TextSink& sink) const;
   // Saving (document/): writes `text` to `path` through a temporary file.
   [[nodiscard]] std::optional<Error> save_xml_file(const std::string& path,
                                                    const std::string& text);

@@ -2,7 +2,10 @@
 // work on what these hand them from the engine's fields; these store the
 // results, keep the working copy's lifetime and call the host back.
 
+#include <algorithm>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "engine/base/choices.h"
 #include "engine/bins/audio_matching.h"
@@ -10,6 +13,7 @@
 #include "engine/bins/clip_log.h"
 #include "engine/bins/merged_clip.h"
 #include "engine/bins/sync_timing.h"
+#include "engine/document/save.h"
 #include "engine/engine_host.h"
 #include "engine/multiclips/multiclip_assembly.h"
 #include "engine/multiclips/multiple_monos.h"
@@ -115,8 +119,20 @@ void SyncEngine::tandrel_bins() {
     multiclip_angles_nodes = std::move(result.multiclips->last_angles);
   }
   report = std::move(result.report);
-  new_xml = xml_clone->serialize();
+  if (make_new_xml || window != nullptr) {
+    new_xml = xml_clone->serialize();
+  } else {
+    new_xml.reset();
+  }
   end_run();
+}
+
+bool SyncEngine::write_new_xml(const document::TextSink& sink) const {
+  if (new_xml) {
+    const std::vector<std::string_view> pieces = document::pieces_for_saving(*new_xml);
+    return std::all_of(pieces.begin(), pieces.end(), sink);
+  }
+  return xml_clone && document::write_for_saving(*xml_clone, sink);
 }
 
 void SyncEngine::make_tandrel_multiclips() {

@@ -361,6 +361,34 @@ std::string Document::serialize() const {
   return out;
 }
 
+bool Document::serialize_to(const std::function<bool(std::string_view)>& sink) const {
+  xmlDocPtr doc = impl_->doc;
+  const char* encoding =
+      doc->encoding != nullptr ? reinterpret_cast<const char*>(doc->encoding) : "UTF-8";
+  xmlCharEncodingHandlerPtr encoder = nullptr;
+  if (xmlStrcasecmp(reinterpret_cast<const xmlChar*>(encoding),
+                    reinterpret_cast<const xmlChar*>("UTF-8")) != 0) {
+    encoder = xmlFindCharEncodingHandler(encoding);
+    if (encoder == nullptr) {
+      return false;
+    }
+  }
+  // libxml2 hands over its buffer each time it fills (a few kilobytes).
+  const auto write = [](void* context, const char* bytes, int length) {
+    const auto& to = *static_cast<const std::function<bool(std::string_view)>*>(context);
+    return to(std::string_view(bytes, static_cast<std::size_t>(length))) ? length : -1;
+  };
+  xmlOutputBufferPtr buffer = xmlOutputBufferCreateIO(
+      write, nullptr, const_cast<std::function<bool(std::string_view)>*>(&sink), encoder);
+  if (buffer == nullptr) {
+    if (encoder != nullptr) {
+      xmlCharEncCloseFunc(encoder);
+    }
+    return false;
+  }
+  return xmlSaveFormatFileTo(buffer, doc, encoding, 0) >= 0;
+}
+
 Document Document::deep_copy() const {
   xmlDocPtr copy = xmlCopyDoc(impl_->doc, 1);
   if (copy == nullptr) {

@@ -26,6 +26,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -177,6 +178,9 @@ class Document {
   // encoding, the document type declaration when there is one, then the root
   // element, whitespace text written as it is.
   [[nodiscard]] std::string serialize() const;
+  // The same text handed to `sink` piece by piece as it is written; false when
+  // it could not be serialised or the sink returned false.
+  [[nodiscard]] bool serialize_to(const std::function<bool(std::string_view)>& sink) const;
 
   // An independent copy of everything, the document type declaration included.
   [[nodiscard]] Document deep_copy() const;

@@ -173,6 +173,14 @@ std::string joined(std::span<const std::string_view> pieces) {
   return text;
 }
 
+// The whole content a writer produces, for a target written in place at commit.
+bool collected(const OutputTransaction::ContentWriter& write, std::string& content) {
+  return write([&content](std::string_view piece) {
+    content.append(piece);
+    return true;
+  });
+}
+
 }  // namespace
 
 bool TemporaryFileTable::add(std::string_view path) noexcept {
@@ -242,13 +250,23 @@ std::optional<Error> OutputTransaction::stage(const fs::path& path, std::string_
 
 std::optional<Error> OutputTransaction::stage(const fs::path& path,
                                               std::span<const std::string_view> pieces) {
+  return stage(path, [pieces](const ContentSink& sink) {
+    return std::all_of(pieces.begin(), pieces.end(), sink);
+  });
+}
+
+std::optional<Error> OutputTransaction::stage(const fs::path& path, const ContentWriter& write) {
   int code = 0;
   std::optional<Destination> destination = destination_of(path, code);
   if (!destination.has_value()) {
     return failure(path, code);
   }
   if (destination->in_place) {
-    in_place_.push_back(InPlace{path, -1, path.string(), joined(pieces)});
+    std::string content;
+    if (!collected(write, content)) {
+      return failure(path, EIO);
+    }
+    in_place_.push_back(InPlace{path, -1, path.string(), std::move(content)});
     return std::nullopt;
   }
 
@@ -274,10 +292,10 @@ std::optional<Error> OutputTransaction::stage(const fs::path& path,
   } else if (::fchmod(fd, permissions_for_new_file()) != 0) {
     return abandon_file(errno);
   }
-  for (const std::string_view piece : pieces) {
-    if (!write_all(fd, piece)) {
-      return abandon_file(errno);
-    }
+  errno = 0;
+  if (!write([fd](std::string_view piece) { return write_all(fd, piece); })) {
+    // A writer that failed on its own says nothing through errno.
+    return abandon_file(errno != 0 ? errno : EIO);
   }
   if (::fsync(fd) != 0) {
     return abandon_file(errno);
@@ -294,6 +312,16 @@ std::optional<Error> OutputTransaction::stage(const fs::path& path,
 std::optional<Error> OutputTransaction::stage_descriptor(int fd, std::string name,
                                                          std::span<const std::string_view> pieces) {
   in_place_.push_back(InPlace{std::nullopt, fd, std::move(name), joined(pieces)});
+  return std::nullopt;
+}
+
+std::optional<Error> OutputTransaction::stage_descriptor(int fd, std::string name,
+                                                         const ContentWriter& write) {
+  std::string content;
+  if (!collected(write, content)) {
+    return failure(name, EIO);
+  }
+  in_place_.push_back(InPlace{std::nullopt, fd, std::move(name), std::move(content)});
   return std::nullopt;
 }
 

@@ -18,6 +18,7 @@
 #include <csignal>
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -76,6 +77,15 @@ class OutputTransaction {
                                            std::span<const std::string_view> pieces);
   [[nodiscard]] std::optional<Error> stage(const std::filesystem::path& path,
                                            std::string_view text);
+  // The content as `write` produces it, handing piece after piece to the sink
+  // it is given (false from the sink: stop and return false). A large text is
+  // written as it is made instead of being held whole.
+  using ContentSink = std::function<bool(std::string_view)>;
+  using ContentWriter = std::function<bool(const ContentSink&)>;
+  [[nodiscard]] std::optional<Error> stage(const std::filesystem::path& path,
+                                           const ContentWriter& write);
+  [[nodiscard]] std::optional<Error> stage_descriptor(int fd, std::string name,
+                                                      const ContentWriter& write);
   // The pieces go to an open descriptor (standard output: 1) in place, at
   // commit; `name` stands for it in errors. The descriptor is not closed.
   [[nodiscard]] std::optional<Error> stage_descriptor(int fd, std::string name,

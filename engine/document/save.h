@@ -2,6 +2,7 @@
 // Saving the output document text.
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,6 +11,12 @@
 #include "engine/base/error.h"
 
 namespace pairloom::document {
+
+class Document;
+
+// Receives a text piece by piece, in order; false stops the writing (errno
+// then says why).
+using TextSink = std::function<bool(std::string_view)>;
 
 // The text as it is written. A document type declaration for xmeml in the
 // prolog that names an external DTD (SYSTEM or PUBLIC) becomes
@@ -21,6 +28,11 @@ namespace pairloom::document {
 // The same text as a few pieces of `xml_text` and constants, to write a large
 // document without copying it. The views point into `xml_text`.
 [[nodiscard]] std::vector<std::string_view> pieces_for_saving(std::string_view xml_text);
+
+// Hands text_for_saving(document.serialize()) to `sink` as the document is
+// serialised, so the whole text is never held. False when serialising failed
+// or the sink refused a piece.
+[[nodiscard]] bool write_for_saving(const Document& document, const TextSink& sink);
 
 // Writes text_for_saving(xml_text) to `path` as an output transaction of one
 // file (engine/document/output_transaction.h): a temporary file beside the
