@@ -262,10 +262,15 @@ class SavingWriter {
 
 }  // namespace
 
-bool write_for_saving(const Document& document, const TextSink& sink) {
+bool write_for_saving(const std::function<bool(const TextSink&)>& produce, const TextSink& sink) {
   SavingWriter writer(sink);
-  return document.serialize_to([&writer](std::string_view bytes) { return writer.write(bytes); }) &&
+  return produce([&writer](std::string_view bytes) { return writer.write(bytes); }) &&
          writer.finish();
+}
+
+bool write_for_saving(const Document& document, const TextSink& sink) {
+  return write_for_saving([&document](const TextSink& to) { return document.serialize_to(to); },
+                          sink);
 }
 
 std::string text_for_saving(std::string_view xml_text) {

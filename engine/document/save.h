@@ -33,6 +33,10 @@ using TextSink = std::function<bool(std::string_view)>;
 // serialised, so the whole text is never held. False when serialising failed
 // or the sink refused a piece.
 [[nodiscard]] bool write_for_saving(const Document& document, const TextSink& sink);
+// The same for a text that `produce` hands piece by piece to the sink it is
+// given: text_for_saving of the whole text reaches `sink` as it comes.
+[[nodiscard]] bool write_for_saving(const std::function<bool(const TextSink&)>& produce,
+                                    const TextSink& sink);
 
 // Writes text_for_saving(xml_text) to `path` as an output transaction of one
 // file (engine/document/output_transaction.h): a temporary file beside the

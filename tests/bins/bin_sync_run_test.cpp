@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/document/document.h"
+#include "engine/document/save.h"
 #include "engine/operation_table.h"
 #include "engine/sync_engine.h"
 #include "tests/bins/bin_sync_test_project.h"
@@ -123,6 +125,30 @@ TEST_F(BinSyncRun, WithoutAWindowTheWorkingCopyStaysAndNoHostIsCalled) {
   EXPECT_EQ(engine.new_xml, engine.xml_clone->serialize());
   // The loaded document is not changed.
   EXPECT_FALSE(engine.xml->first_match("//clip[@id='P35']"));
+}
+
+// A host that only writes the project (the command line) has it written from
+// the working copy, never made whole as new_xml, with the same bytes.
+TEST_F(BinSyncRun, WithoutNewXmlTheProjectIsWrittenFromTheWorkingCopy) {
+  load(three_pictures());
+  engine.make_new_xml = false;
+  engine.tandrel_bins();
+  EXPECT_FALSE(engine.new_xml);
+  ASSERT_TRUE(engine.xml_clone);
+  const auto written = [this] {
+    std::string text;
+    EXPECT_TRUE(engine.write_new_xml([&text](std::string_view piece) {
+      text.append(piece);
+      return true;
+    }));
+    return text;
+  };
+  const std::string saved = document::text_for_saving(engine.xml_clone->serialize());
+  EXPECT_NE(saved.find("P3 Synced"), std::string::npos);
+  EXPECT_EQ(written(), saved);
+  // A text that was made is what is written.
+  engine.new_xml = "<xmeml/>";
+  EXPECT_EQ(written(), "<xmeml/>\n");
 }
 
 TEST_F(BinSyncRun, SettingsCommentIsTheLastChildOfXmeml) {

@@ -104,6 +104,31 @@ TEST_F(OutputTransactionTest, AFailureOrAnAbandonLeavesEveryOldFileWhole) {
   EXPECT_THAT(entries(), ElementsAre("out.xml"));
 }
 
+// A content writer's pieces become the file; a writer that gives up midway
+// (a serialiser that failed) leaves the old file and no temporary behind.
+TEST_F(OutputTransactionTest, AWrittenContentIsStagedAndAFailedWriterLeavesTheOldFile) {
+  const fs::path project = write("out.xml", "old project");
+  {
+    OutputTransaction transaction;
+    const std::optional<Error> error = transaction.stage(
+        project,
+        [](const OutputTransaction::ContentSink& sink) { return sink("half of ") && false; });
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->message, "cannot write " + project.string() + ": Input/output error");
+  }
+  EXPECT_EQ(read(project), "old project");
+  EXPECT_THAT(entries(), ElementsAre("out.xml"));
+
+  OutputTransaction transaction;
+  ASSERT_EQ(transaction.stage(project,
+                              [](const OutputTransaction::ContentSink& sink) {
+                                return sink("new ") && sink("") && sink("project");
+                              }),
+            std::nullopt);
+  ASSERT_EQ(transaction.commit(), std::nullopt);
+  EXPECT_EQ(read(project), "new project");
+}
+
 TEST_F(OutputTransactionTest, ReplacedFilesKeepTheirPermissionsNewOnesFollowTheUmask) {
   const fs::path kept = write("kept.txt", "old");
   ASSERT_EQ(::chmod(kept.c_str(), 0640), 0);

@@ -14,11 +14,34 @@
 #include <string>
 #include <vector>
 
+#include "engine/document/document.h"
+
 namespace pairloom::document {
 namespace {
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+
+// text_for_saving(text) as write_for_saving hands it on, the text produced
+// in pieces of `piece` bytes.
+std::string streamed_for_saving(const std::string& text, std::size_t piece) {
+  std::string written;
+  const bool done = write_for_saving(
+      [&text, piece](const TextSink& sink) {
+        for (std::size_t at = 0; at < text.size(); at += piece) {
+          if (!sink(std::string_view(text).substr(at, piece))) {
+            return false;
+          }
+        }
+        return true;
+      },
+      [&written](std::string_view bytes) {
+        written.append(bytes);
+        return true;
+      });
+  EXPECT_TRUE(done);
+  return written;
+}
 
 class SaveTest : public ::testing::Test {
  protected:
@@ -79,7 +102,46 @@ TEST(TextForSavingTest, DoctypeWithoutExternalDtdAndFinalLineFeed) {
   };
   for (const auto& [text, saved] : cases) {
     EXPECT_EQ(text_for_saving(text), saved) << text;
+    EXPECT_EQ(streamed_for_saving(text, 1), saved) << text;
   }
+}
+
+// Written as it is produced, in pieces of every size, the saved text is the
+// one text_for_saving makes of the whole, also when the prolog reaches past
+// the head the writer holds back (64 KiB) or the doctype straddles it.
+TEST(TextForSavingTest, WrittenPieceByPieceAsWhole) {
+  const std::string body = "<xmeml>" + std::string(200'000, 'x') + "</xmeml>";
+  const std::string padding(70'000, ' ');
+  const std::vector<std::string> texts = {
+      "<!DOCTYPE xmeml SYSTEM \"x.dtd\">\n" + body,
+      "<?xml version=\"1.0\"?>\n<!--" + padding + "-->\n<!DOCTYPE xmeml SYSTEM \"x.dtd\">\n" + body,
+      "<!DOCTYPE xmeml SYSTEM \"x.dtd\" [<!--" + padding + "-->]>\n" + body + "\n",
+      std::string(65'530, ' ') + "<!DOCTYPE xmeml PUBLIC \"-//x\" \"x.dtd\">" + body,
+      "<!DOCTYPE xmeml [<!--" + padding + "-->]>\n" + body,
+      "<!--" + padding,
+      body,
+  };
+  for (const std::string& text : texts) {
+    const std::string saved = text_for_saving(text);
+    for (const std::size_t piece : {std::size_t{1000}, std::size_t{4096}, text.size()}) {
+      EXPECT_EQ(streamed_for_saving(text, piece), saved) << text.substr(0, 40) << " " << piece;
+    }
+  }
+}
+
+TEST(TextForSavingTest, DocumentWrittenAsItsSerialisedText) {
+  ParsedDocument parsed = Document::parse(
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE xmeml SYSTEM \"x.dtd\">\n"
+      "<xmeml version=\"5\"><bin><name>caf\xC3\xA9 &amp; co</name></bin></xmeml>");
+  std::string written;
+  ASSERT_TRUE(write_for_saving(parsed.document, [&written](std::string_view piece) {
+    written.append(piece);
+    return true;
+  }));
+  EXPECT_EQ(written, text_for_saving(parsed.document.serialize()));
+  EXPECT_THAT(written, HasSubstr("<!DOCTYPE xmeml>\n<xmeml"));
+  // A sink that refuses stops the writing.
+  EXPECT_FALSE(write_for_saving(parsed.document, [](std::string_view) { return false; }));
 }
 
 TEST_F(SaveTest, ReplacesALongerFileAndKeepsItsPermissions) {
