@@ -20,6 +20,7 @@
 #include "cli/catalogue_outcome.h"
 #include "cli/command.h"
 #include "cli/progress_bar.h"
+#include "cli/timecode_words.h"
 #include "engine/document/libxml_messages.h"
 #include "engine/document/load.h"
 #include "engine/document/output_transaction.h"
@@ -48,12 +49,6 @@ struct BinsOptions {
   bool no_synced_suffix = false;
   std::string lognotes = "picture";
 };
-
-const std::map<std::string, std::string>& timecode_texts() {
-  static const std::map<std::string, std::string> texts = {
-      {"source", "Source TC"}, {"aux1", "Aux TC 1"}, {"aux2", "Aux TC 2"}, {"sound", "Sound TC"}};
-  return texts;
-}
 
 pairloom::TrimPreference trim_of(const std::string& text) {
   if (text == "none") {
@@ -107,8 +102,8 @@ void apply_preferences(pairloom::SyncEngine& engine, const BinsOptions& options)
   engine.gui_enabled = false;
   engine.cocoa_dialog.clear();  // tandrel starts no notification program
   engine.input_bin_file_name = options.input;
-  engine.video_timecode_preference = timecode_texts().at(options.video_tc);
-  engine.audio_timecode_preference = timecode_texts().at(options.audio_tc);
+  engine.video_timecode_preference = timecode_preference_of_word(options.video_tc);
+  engine.audio_timecode_preference = timecode_preference_of_word(options.audio_tc);
   engine.trim_preference = trim_of(options.trim);
   engine.camera_audio_choice = options.camera_audio == "drop" ? "no" : "yes";
   engine.make_multiclips = options.multiclips.has_value();
@@ -326,14 +321,14 @@ void add_bins_command(CLI::App& app, CommandContext& context) {
       ->add_option("--video-tc", options->video_tc,
                    "Which timecode of the camera clips to sync on: source (the camera's own "
                    "timecode), aux1 or aux2 (auxiliary timecode 1 or 2)")
-      ->check(CLI::IsMember({"source", "aux1", "aux2"}))
+      ->check(CLI::IsMember(picture_timecode_words()))
       ->capture_default_str()
       ->group(matching);
   command
       ->add_option("--audio-tc", options->audio_tc,
                    "Which timecode of the sound clips to sync on: source, aux1, aux2, or sound "
                    "(the sound timecode field)")
-      ->check(CLI::IsMember({"source", "aux1", "aux2", "sound"}))
+      ->check(CLI::IsMember(sound_timecode_words()))
       ->capture_default_str()
       ->group(matching);
   command
