@@ -182,12 +182,12 @@ void build_merged_clip(const Node& clip, catalogue::ClipRecord& picture,
                        std::int64_t camera_sound_count, const MergedClipOptions& options) {
   const std::string merged_id = picture.clip_id + "5";
 
-  // 1-2. Bins, mono layouts, no source channels.
+  // Bins, mono layouts, no source channels.
   mark_bins_synced(clip, picture.enclosing_bins.size());
   set_all(clip.select_all("media/audio/layout"), "mono");
   clip.select_all("media/audio/audiochannel/sourcechannel").erase();
 
-  // 3. The working copies of the sound's tracks; all edits go to them.
+  // The working copies of the sound's tracks; all edits go to them.
   std::vector<Node> copies;
   copies.reserve(sound.track_nodes.size());
   for (const Node& track : sound.track_nodes)
@@ -195,7 +195,7 @@ void build_merged_clip(const Node& clip, catalogue::ClipRecord& picture,
   const NodeList tracks(std::move(copies));
   sound.track_nodes_copy = tracks;
 
-  // 4-5. Old links go; the link set joins every clip item of the result.
+  // Old links go; the link set joins every clip item of the result.
   clip.select_all("link").erase();
   LinkSet link_ids;
   for (const Node& track : tracks) {
@@ -213,7 +213,7 @@ void build_merged_clip(const Node& clip, catalogue::ClipRecord& picture,
   // Every place gets its own new nodes of the link set.
   const auto link_set = [&] { return link_set_nodes(clip, link_ids); };
 
-  // 6. The sound clip items: marks, offset, master clip, layout, links.
+  // The sound clip items: marks, offset, master clip, layout, links.
   for (const Node& track : tracks) {
     const auto item = clip_item_of(track);
     if (!item)
@@ -246,7 +246,7 @@ void build_merged_clip(const Node& clip, catalogue::ClipRecord& picture,
     }
   }
 
-  // 7-10. The clip's id, name, length and marks.
+  // The clip's id, name, length and marks.
   clip.set_attribute("id", merged_id);
   picture.synced_clip_id = merged_id;
   const std::string name = merged_clip_name(picture, sound, options);
@@ -257,11 +257,11 @@ void build_merged_clip(const Node& clip, catalogue::ClipRecord& picture,
   set(clip.child_element("in"), t.clip_in);
   set(clip.child_element("out"), t.clip_out);
 
-  // 11. Log notes.
+  // Log notes.
   if (options.lognotes == LogNotesSource::sound)
     transfer_log_notes(clip, sound, tracks);
 
-  // 12. The picture clip item.
+  // The picture clip item.
   if (const auto item = clip.first_match("media/video/track/clipitem")) {
     if (!item->child_element("start")) {
       if (const auto item_name = item->child_element("name")) {
@@ -277,7 +277,7 @@ void build_merged_clip(const Node& clip, catalogue::ClipRecord& picture,
     }
   }
 
-  // 13. The sound section.
+  // The sound section.
   const NodeList camera_tracks = clip.all_matches("media/audio/track");
   if (camera_sound_count != 0 && !camera_tracks.empty()) {
     set(clip.first_match("media/audio/in"), t.audio_in);
@@ -308,7 +308,7 @@ void build_merged_clip(const Node& clip, catalogue::ClipRecord& picture,
     out.insert_after(tracks);
   }
 
-  // 14. Roll name, master clip ids and the clip item ids of the result.
+  // Roll name, master clip ids and the clip item ids of the result.
   picture.sound_rollname = sound.source_reelname;
   sound.track_nodes_copy.reset();
   set_all(clip.select_all("masterclipid"), merged_id);
