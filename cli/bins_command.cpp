@@ -153,23 +153,6 @@ std::optional<pairloom::Error> check_outputs(const BinsOptions& options) {
 // The line where the input ends before its root element closes, if it does.
 // Only an xmeml file is said to end early: any other is refused for what it is.
 //
-// Stopgap until SyncEngine keeps the load result's ends_early_line: the engine
-// does not pass it on, so the input is loaded a second time here, and only
-// when the engine's tree is not well-formed, so that a sound file costs
-// nothing. Once the engine has the field, this returns it.
-std::optional<int> input_ends_early(const pairloom::SyncEngine& engine, const std::string& input) {
-  if (!engine.xml || pairloom::document::is_well_formed(*engine.xml)) {
-    return std::nullopt;
-  }
-  const std::optional<pairloom::document::Node> root = engine.xml->root();
-  if (!root || !root->is_element_named("xmeml")) {
-    return std::nullopt;
-  }
-  const pairloom::trace::ScopedSink silent({});
-  const pairloom::document::LoadResult again = pairloom::document::load_document_file(input);
-  return again.ends_early_line;
-}
-
 // Stages the synced project, the clip log and the report, and commits them
 // together: either every output is new or every old file is as it was.
 std::optional<pairloom::Error> write_outputs(const BinsOptions& options,
@@ -224,7 +207,10 @@ ExitStatus sync_bins(const BinsOptions& options, const CommandContext& context) 
     return *stop;
   }
   std::string ends_early_line;
-  if (const std::optional<int> line = input_ends_early(engine, options.input)) {
+  // Said of an interchange file only: other files are refused anyway.
+  const bool interchange_file =
+      engine.xml && engine.xml->root() && engine.xml->root()->is_element_named("xmeml");
+  if (const std::optional<int> line = engine.ends_early_line; line && interchange_file) {
     ends_early_line = options.input + " ends early (line " + std::to_string(*line) +
                       "); clips after that point are missing\n";
     std::cerr << ends_early_line << std::flush;

@@ -101,6 +101,9 @@ class SyncEngine {
   std::optional<Refusal> refusal;
   // Set when the last parse_bins_xml could not read its file.
   std::optional<Error> load_error;
+  // The line where the last loaded file ended before its root element closed
+  // (a file cut short): the clips after it are missing. None for a whole file.
+  std::optional<int> ends_early_line;
 
   // ---- Progress ----
   std::int64_t total_xml_elements = 0;
