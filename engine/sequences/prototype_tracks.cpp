@@ -86,6 +86,10 @@ std::int64_t integer_of(const document::Node& element) {
 void rewrite_clipitem(const document::Node& c, std::size_t position,
                       catalogue::SequenceAudioRecord& e, PrototypeInput& input,
                       PrototypeResult& result) {
+  if (e.replacement_number_of_audio_tracks &&
+      *e.replacement_number_of_audio_tracks > input.multi_track_audio_tracks) {
+    input.multi_track_audio_tracks = *e.replacement_number_of_audio_tracks;
+  }
   const std::optional<Parts> parts = parts_of(c);
   if (!parts) {
     c.set_inner_markup("");
@@ -94,11 +98,6 @@ void rewrite_clipitem(const document::Node& c, std::size_t position,
   }
   const std::string record_tc = record_timecode(clipitem_start(c).value_or(0), input.sequence);
   const std::string sound = e.replacement_name.value_or("");
-
-  if (e.replacement_number_of_audio_tracks &&
-      *e.replacement_number_of_audio_tracks > input.multi_track_audio_tracks) {
-    input.multi_track_audio_tracks = *e.replacement_number_of_audio_tracks;
-  }
 
   const std::string id =
       prototype_clipitem_id(e.replacement_clip_id.value_or(""), input.sequence_index, position);

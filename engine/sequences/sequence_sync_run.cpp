@@ -45,11 +45,12 @@ std::optional<document::Node> target_of(const catalogue::SequenceRecord& record,
 
 }  // namespace
 
-std::string with_links_restored(std::string_view text) {
-  std::string restored(text);
-  replace_all(restored, "<linky_dinky>", "<link>");
-  replace_all(restored, "</linky_dinky>", "</link>");
-  return restored;
+std::string with_links_restored(std::string text) {
+  if (text.find("linky_dinky>") != std::string::npos) {
+    replace_all(text, "<linky_dinky>", "<link>");
+    replace_all(text, "</linky_dinky>", "</link>");
+  }
+  return text;
 }
 
 std::optional<document::Node> write_back(const document::Document& xml,
@@ -186,6 +187,8 @@ SequenceSyncResult sync_sequences(SequenceSyncInput& input, OperationHost& host)
   trace::line("\n\n\nREPORT:");
   trace::line(result.report.message);
   trace::line(result.report.text);
+  // Written back with their names restored, the sequences hold no renamed
+  // link: only a document that had such names of its own is copied here.
   result.new_xml = with_links_restored(input.xml.serialize());
   return result;
 }

@@ -57,7 +57,7 @@ struct SequenceSyncResult {
 
 // `text` with every "<linky_dinky>" written "<link>" and every
 // "</linky_dinky>" written "</link>".
-[[nodiscard]] std::string with_links_restored(std::string_view text);
+[[nodiscard]] std::string with_links_restored(std::string text);
 
 // Writes the working copy `sequence` over `target` in `xml` (links named
 // `link` again) and returns the element written; none when `target` is not
