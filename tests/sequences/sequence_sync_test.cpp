@@ -257,3 +257,28 @@ TEST(SequenceSync, InputTheFormatLeavesOpen) {
 
 }  // namespace
 }  // namespace pairloom::testing
+
+namespace pairloom::testing {
+namespace {
+
+// The shipped example syncs: its sequence comes back renamed with one new
+// track per sound channel before its two disabled camera tracks.
+TEST(SequenceSync, ExampleProject) {
+  SyncEngine engine = loaded(std::filesystem::path(TANDREL_SOURCE_DIR) / "examples" /
+                             "cut_sequence" / "cut_sequence.xml");
+  ASSERT_FALSE(engine.refusal);
+  engine.tandrel_sequences();
+  ASSERT_TRUE(engine.report && engine.new_xml);
+  EXPECT_EQ(engine.report->message.rfind("Found audio for 7 clips\n", 0), 0U)
+      << engine.report->message;
+  const document::ParsedDocument output = document::Document::parse(*engine.new_xml);
+  EXPECT_TRUE(output.problems.empty());
+  const auto sequence = output.document.select_first("sequence");
+  ASSERT_TRUE(sequence);
+  EXPECT_EQ(sequence->child_element("name")->text_content(), "Cut Synced");
+  EXPECT_EQ(texts(sequence->select_all("media/audio/track/enabled")),
+            (std::vector<std::string>{"TRUE", "TRUE", "FALSE", "FALSE"}));
+}
+
+}  // namespace
+}  // namespace pairloom::testing
