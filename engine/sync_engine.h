@@ -187,6 +187,13 @@ class SyncEngine {
   // `number_of_enclosing_bins` levels, with " Synced" once (bins/merged_clip.h).
   void mark_bins_synced(document::Node c, std::size_t number_of_enclosing_bins);
 
+  // Sequence syncing (sequences/): the catalogued sequences get the synced
+  // sound on new audio tracks in place of their camera audio, which is
+  // disabled; each is written over its own element of xml, and new_xml is
+  // the whole document. camera_audio_tracks counts as at least 1 and at
+  // most the tracks a sequence has.
+  void tandrel_sequences();
+
   // Multiple monos and multiclips (multiclips/). Records are positions in
   // bin_audio_clips. check_for_multiple_monos equals the number of records
   // exactly when all are monos of one duration (multiclips/multiple_monos.h).

@@ -70,6 +70,7 @@ SequenceCatalogue parse_sequence(const document::Node& sequence, OperationHost& 
   }
 
   SequenceRecord record;
+  record.sequence = sequence;
   if (auto name = first_child_path(sequence, {"name"})) {
     record.name = name->text_content();
   } else {
