@@ -7,11 +7,16 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "cli/catalogue_outcome.h"
 #include "cli/command.h"
 #include "cli/output_files.h"
 #include "cli/progress_bar.h"
+#include "cli/timecode_words.h"
+#include "engine/document/output_transaction.h"
+#include "engine/document/save.h"
 #include "engine/sync_engine.h"
 
 namespace tandrel {
@@ -31,8 +36,8 @@ void apply_preferences(pairloom::SyncEngine& engine, const SequenceOptions& opti
   engine.gui_enabled = false;
   engine.cocoa_dialog.clear();  // tandrel starts no notification program
   engine.input_bin_file_name = options.input;
-  engine.video_timecode_preference = timecode_preference_of(options.video_tc);
-  engine.audio_timecode_preference = timecode_preference_of(options.audio_tc);
+  engine.video_timecode_preference = timecode_preference_of_word(options.video_tc);
+  engine.audio_timecode_preference = timecode_preference_of_word(options.audio_tc);
   engine.offset_adjustment = options.offset;
   engine.camera_audio_tracks = options.camera_tracks;
 }
@@ -80,15 +85,21 @@ ExitStatus run_sequence(const SequenceOptions& options, const CommandContext& co
   }
   const std::string report_text = engine.report->message + engine.report->text;
 
-  if (const auto failure = engine.save_xml_file(options.output, *engine.new_xml)) {
+  // The project and the report are written together: either both are new or
+  // both old files are as they were.
+  pairloom::document::OutputTransaction transaction;
+  const std::vector<std::string_view> project =
+      pairloom::document::pieces_for_saving(*engine.new_xml);
+  std::optional<pairloom::Error> failure = transaction.stage(options.output, project);
+  if (!failure && !options.report.empty()) {
+    failure = transaction.stage(options.report, report_text);
+  }
+  if (!failure) {
+    failure = transaction.commit();
+  }
+  if (failure) {
     CommandContext::error(failure->message);
     return ExitStatus::file_error;
-  }
-  if (!options.report.empty()) {
-    if (const auto failure = write_file_exactly(options.report, report_text)) {
-      CommandContext::error(*failure);
-      return ExitStatus::file_error;
-    }
   }
   if (!context.quiet) {
     std::cout << report_text << std::flush;
@@ -155,14 +166,14 @@ void add_sequence_command(CLI::App& app, CommandContext& context) {
       ->add_option("--video-tc", options->video_tc,
                    "Which timecode of the camera files to sync on: source (the camera's own "
                    "timecode), aux1 or aux2 (auxiliary timecode 1 or 2)")
-      ->check(CLI::IsMember({"source", "aux1", "aux2"}))
+      ->check(CLI::IsMember(picture_timecode_words()))
       ->capture_default_str()
       ->group(matching);
   command
       ->add_option("--audio-tc", options->audio_tc,
                    "Which timecode of the sound clips to sync on: source, aux1, aux2, or sound "
                    "(the sound timecode field)")
-      ->check(CLI::IsMember({"source", "aux1", "aux2", "sound"}))
+      ->check(CLI::IsMember(sound_timecode_words()))
       ->capture_default_str()
       ->group(matching);
   command
