@@ -19,6 +19,7 @@
 
 #include "cli/catalogue_outcome.h"
 #include "cli/command.h"
+#include "cli/output_files.h"
 #include "cli/progress_bar.h"
 #include "cli/timecode_words.h"
 #include "engine/document/libxml_messages.h"
@@ -31,7 +32,6 @@
 namespace tandrel {
 namespace {
 
-namespace fs = std::filesystem;
 
 struct BinsOptions {
   std::string input;
@@ -60,12 +60,6 @@ pairloom::TrimPreference trim_of(const std::string& text) {
   return pairloom::TrimPreference::common_duration;
 }
 
-// True when both paths name one existing file (also through links).
-bool same_file(const std::string& a, const std::string& b) {
-  std::error_code error;
-  return fs::equivalent(a, b, error) && !error;
-}
-
 // `-o -`: the synced project goes to standard output.
 bool to_standard_output(const std::string& output) {
   return output == "-";
@@ -77,25 +71,7 @@ void check_paths(const BinsOptions& options) {
       {"the output", to_standard_output(options.output) ? std::string() : options.output},
       {"--ale", options.ale},
       {"--report", options.report}};
-  for (std::size_t i = 0; i < outputs.size(); ++i) {
-    const auto& [what, path] = outputs[i];
-    if (path.empty()) {
-      continue;
-    }
-    if (path == options.input || same_file(path, options.input)) {
-      throw CommandFailure(ExitStatus::wrong_usage,
-                           what + " " + path +
-                               " is the input file; tandrel never changes its input, choose "
-                               "another file name");
-    }
-    for (std::size_t j = i + 1; j < outputs.size(); ++j) {
-      const std::string& other = outputs[j].second;
-      if (!other.empty() && (other == path || same_file(other, path))) {
-        throw CommandFailure(ExitStatus::wrong_usage,
-                             what + " and " + outputs[j].first + " name the same file " + path);
-      }
-    }
-  }
+  check_output_paths(options.input, outputs);
 }
 
 void apply_preferences(pairloom::SyncEngine& engine, const BinsOptions& options) {

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "engine/catalogue/sequence_parsing.h"
 #include "engine/sequences/camera_tracks.h"
 #include "engine/sequences/matching_audio.h"
 #include "engine/sequences/new_tracks.h"
@@ -14,20 +15,6 @@ namespace pairloom::sequences {
 namespace {
 
 constexpr std::string_view disabling_text = "Disabling camera audio tracks... \n";
-
-void replace_all(std::string& text, std::string_view from, std::string_view to) {
-  std::string result;
-  result.reserve(text.size());
-  std::size_t position = 0;
-  for (std::size_t found = text.find(from); found != std::string::npos;
-       found = text.find(from, position)) {
-    result.append(text, position, found - position);
-    result.append(to);
-    position = found + from.size();
-  }
-  result.append(text, position, std::string::npos);
-  text = std::move(result);
-}
 
 // The element a record is written over: its own, or, for a record that holds
 // none, the sequence element of its position in the document.
@@ -47,8 +34,8 @@ std::optional<document::Node> target_of(const catalogue::SequenceRecord& record,
 
 std::string with_links_restored(std::string text) {
   if (text.find("linky_dinky>") != std::string::npos) {
-    replace_all(text, "<linky_dinky>", "<link>");
-    replace_all(text, "</linky_dinky>", "</link>");
+    catalogue::replace_all(text, "<linky_dinky>", "<link>");
+    catalogue::replace_all(text, "</linky_dinky>", "</link>");
   }
   return text;
 }
