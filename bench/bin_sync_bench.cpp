@@ -21,8 +21,6 @@
 //   bin_sync_bench --floor FILE      (the floor process itself)
 #include <libxml/parser.h>
 #include <libxml/tree.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -36,18 +34,12 @@
 #include <string>
 #include <vector>
 
+#include "bench/process_cost.h"
 #include "bench/project_generator.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // libxml2 alone, with the parser options the engine uses. Like tandrel, it
 // leaves its documents to the end of the process.
@@ -69,33 +61,10 @@ int libxml2_floor(const char* path) {
   return 0;
 }
 
-// Runs a program to its end; the processor seconds it used, or none when it
-// could not run or did not succeed.
+// The processor seconds a program used, or none when it did not succeed.
 std::optional<double> process_seconds(const std::vector<std::string>& arguments) {
-  std::vector<char*> argv;
-  for (const std::string& argument : arguments) {
-    argv.push_back(const_cast<char*>(argument.c_str()));
-  }
-  argv.push_back(nullptr);
-  const pid_t child = ::fork();
-  if (child < 0) {
-    return std::nullopt;
-  }
-  if (child == 0) {
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
-  int status = 0;
-  rusage usage{};
-  if (::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
-      WEXITSTATUS(status) != 0) {
-    std::fprintf(stderr, "%s did not succeed\n", arguments.front().c_str());
-    return std::nullopt;
-  }
-  const auto seconds = [](const timeval& time) {
-    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
-  };
-  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+  const auto cost = tandrel::bench::run_process(arguments);
+  return cost ? std::optional<double>(cost->cpu) : std::nullopt;
 }
 
 // The report's summary: the lines before the first line about a clip.
@@ -194,9 +163,9 @@ int main(int argc, char** argv) {
     for (int i = 0; i < repeat && !failed; ++i) {
       const auto floor_run = process_seconds({self, "--floor", input.string()});
       const auto bins_run_seconds = process_seconds(bins_run);
-      bins_report = read_file(report);
+      bins_report = tandrel::bench::read_text_file(report);
       const auto bins_mc_run_seconds = process_seconds(bins_mc_run);
-      bins_mc_report = read_file(report);
+      bins_mc_report = tandrel::bench::read_text_file(report);
       failed = !floor_run || !bins_run_seconds || !bins_mc_run_seconds;
       if (!failed) {
         floor = std::min(floor, *floor_run);

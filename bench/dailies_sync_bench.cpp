@@ -15,13 +15,9 @@
 //
 // The projects are unpacked with xz (xz-utils) into --folder (the build
 // folder's bench/ by default) the first time they are needed.
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -30,75 +26,15 @@
 #include <string>
 #include <vector>
 
+#include "bench/process_cost.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Cost {
-  double wall = 0;     // seconds
-  double cpu = 0;      // user + system seconds
-  double peak_mb = 0;  // peak resident set, MB
-};
-
-// Runs a program to its end, its standard output sent to `stdout_path` when
-// given; its cost, or none when it could not run or did not succeed.
-std::optional<Cost> run(const std::vector<std::string>& arguments,
-                        const std::string& stdout_path = {}) {
-  std::vector<char*> argv;
-  for (const std::string& argument : arguments) {
-    argv.push_back(const_cast<char*>(argument.c_str()));
-  }
-  argv.push_back(nullptr);
-  const auto start = std::chrono::steady_clock::now();
-  const pid_t child = ::fork();
-  if (child < 0) {
-    return std::nullopt;
-  }
-  if (child == 0) {
-    if (!stdout_path.empty()) {
-      const int fd = ::open(stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (fd < 0 || ::dup2(fd, STDOUT_FILENO) < 0) {
-        ::_exit(126);
-      }
-      ::close(fd);
-    }
-    ::execvp(argv[0], argv.data());
-    ::_exit(127);
-  }
-  int status = 0;
-  rusage usage{};
-  if (::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
-      WEXITSTATUS(status) != 0) {
-    std::fprintf(stderr, "%s did not succeed\n", arguments.front().c_str());
-    return std::nullopt;
-  }
-  const auto seconds = [](const timeval& time) {
-    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
-  };
-  Cost cost;
-  cost.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  cost.cpu = seconds(usage.ru_utime) + seconds(usage.ru_stime);
-  cost.peak_mb = static_cast<double>(usage.ru_maxrss) / 1024.0;  // ru_maxrss is in KB
-  return cost;
-}
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t n = values.size();
-  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-Cost median(const std::vector<Cost>& costs) {
-  std::vector<double> wall;
-  std::vector<double> cpu;
-  std::vector<double> peak;
-  for (const Cost& cost : costs) {
-    wall.push_back(cost.wall);
-    cpu.push_back(cost.cpu);
-    peak.push_back(cost.peak_mb);
-  }
-  return Cost{median(wall), median(cpu), median(peak)};
-}
+using tandrel::bench::median_cost;
+using tandrel::bench::ProcessCost;
+using tandrel::bench::run_process;
 
 // The unpacked project: FILE as given, or dailies-<size>.xml unpacked from
 // the shared folder into `folder` when it is not there yet.
@@ -115,7 +51,7 @@ std::optional<fs::path> project_file(const std::string& name, const fs::path& fo
   std::printf("unpacking %s into %s\n", packed.c_str(), unpacked.c_str());
   std::fflush(stdout);
   const fs::path partial = unpacked.string() + ".part";
-  if (!run({"xz", "-dc", packed.string()}, partial.string())) {
+  if (!run_process({"xz", "-dc", packed.string()}, partial.string())) {
     std::fprintf(stderr, "could not unpack %s (xz-utils installed?)\n", packed.c_str());
     fs::remove(partial, error);
     return std::nullopt;
@@ -125,12 +61,12 @@ std::optional<fs::path> project_file(const std::string& name, const fs::path& fo
 }
 
 struct Medians {
-  Cost floor;
-  Cost bins;
-  std::optional<Cost> bins_mc;
+  ProcessCost floor;
+  ProcessCost bins;
+  std::optional<ProcessCost> bins_mc;
 };
 
-void print_line(const char* what, const Cost& cost, const Cost* floor) {
+void print_line(const char* what, const ProcessCost& cost, const ProcessCost* floor) {
   std::printf("  %-30s %8.2f s wall %8.2f s cpu %9.0f MB", what, cost.wall, cost.cpu, cost.peak_mb);
   if (floor != nullptr) {
     std::printf("   %5.2fx %5.2fx %5.2fx", cost.wall / floor->wall, cost.cpu / floor->cpu,
@@ -149,16 +85,16 @@ std::optional<Medians> measure(const fs::path& input, const fs::path& work,
   std::vector<std::string> bins_mc_run = bins_run;
   bins_mc_run.insert(bins_mc_run.end(), {"--multiclips", "4"});
 
-  std::vector<Cost> floor;
-  std::vector<Cost> bins;
-  std::vector<Cost> bins_mc;
+  std::vector<ProcessCost> floor;
+  std::vector<ProcessCost> bins;
+  std::vector<ProcessCost> bins_mc;
   std::error_code error;
   std::printf("%s (%.0f MB), %d turns:\n", input.filename().c_str(),
               static_cast<double>(fs::file_size(input, error)) / 1e6, pairs);
   for (int i = 0; i < pairs; ++i) {
-    const auto f = run(floor_run);
+    const auto f = run_process(floor_run);
     fs::remove(floor_output, error);
-    const auto b = run(bins_run);
+    const auto b = run_process(bins_run);
     fs::remove(output, error);
     if (!f || !b) {
       return std::nullopt;
@@ -169,7 +105,7 @@ std::optional<Medians> measure(const fs::path& input, const fs::path& work,
         "    turn %d: floor %.2f s / %.2f s cpu / %.0f MB, bins %.2f s / %.2f s cpu / %.0f MB",
         i + 1, f->wall, f->cpu, f->peak_mb, b->wall, b->cpu, b->peak_mb);
     if (multiclips) {
-      const auto m = run(bins_mc_run);
+      const auto m = run_process(bins_mc_run);
       fs::remove(output, error);
       if (!m) {
         return std::nullopt;
@@ -180,9 +116,9 @@ std::optional<Medians> measure(const fs::path& input, const fs::path& work,
     std::printf("\n");
     std::fflush(stdout);
   }
-  Medians medians{median(floor), median(bins), std::nullopt};
+  Medians medians{median_cost(floor), median_cost(bins), std::nullopt};
   if (multiclips) {
-    medians.bins_mc = median(bins_mc);
+    medians.bins_mc = median_cost(bins_mc);
   }
   std::printf("  %-30s %15s %15s %12s   %6s %6s %6s\n", "median", "", "", "", "wall", "cpu",
               "memory");
@@ -195,7 +131,7 @@ std::optional<Medians> measure(const fs::path& input, const fs::path& work,
   return medians;
 }
 
-void print_growth(const char* what, const Cost& smaller, const Cost& larger) {
+void print_growth(const char* what, const ProcessCost& smaller, const ProcessCost& larger) {
   std::printf("  %-30s %5.2fx wall %5.2fx cpu %5.2fx memory\n", what, larger.wall / smaller.wall,
               larger.cpu / smaller.cpu, larger.peak_mb / smaller.peak_mb);
 }

@@ -4,7 +4,7 @@
 //
 //   generate_project_tool --dialect fcp7|premiere --pictures N --sounds M
 //       [--cameras K] [--tracks T] [--camera-tracks C] [--seed S]
-//       [--bom | --no-bom] [--crlf | --lf] -o FILE
+//       [--sequence N] [--bom | --no-bom] [--crlf | --lf] -o FILE
 //
 // Exit status: 0 written, 1 the file could not be written, 2 wrong usage.
 
@@ -26,7 +26,7 @@ namespace {
 constexpr std::string_view usage_text =
     "Usage: generate_project_tool --dialect fcp7|premiere --pictures N --sounds M\n"
     "           [--cameras K] [--tracks T] [--camera-tracks C] [--seed S]\n"
-    "           [--bom | --no-bom] [--crlf | --lf] -o FILE\n"
+    "           [--sequence N] [--bom | --no-bom] [--crlf | --lf] -o FILE\n"
     "\n"
     "Writes a dailies project: one bin per camera and one \"Sound\" bin per shooting\n"
     "day, N picture clips at 23.976 fps and M sound clips at 29.97 fps timecode.\n"
@@ -40,6 +40,8 @@ constexpr std::string_view usage_text =
     "  --tracks T               tracks per sound recording, 1 to 24 (default 2)\n"
     "  --camera-tracks C        camera scratch sound tracks, 0 to 8 (default 2)\n"
     "  --seed S                 the same seed gives the same file (default 1)\n"
+    "  --sequence N             also a cut sequence of N clip items over the picture clips,\n"
+    "                           on the picture track and the camera sound tracks\n"
     "  --bom, --no-bom          byte-order mark (default: premiere yes, fcp7 no)\n"
     "  --crlf, --lf             line ends (default: fcp7 CRLF, premiere LF)\n"
     "  -o FILE                  the file to write; \"-\" for standard output\n";
@@ -132,6 +134,12 @@ int main(int argc, char** argv) {
       }
       (arg == "--pictures" ? options.pictures : options.sounds) = *number;
       (arg == "--pictures" ? have_pictures : have_sounds) = true;
+    } else if (arg == "--sequence") {
+      const auto number = parse_number<std::int64_t>(value);
+      if (!number) {
+        return bad_value();
+      }
+      options.sequence_clipitems = *number;
     } else if (arg == "--cameras" || arg == "--tracks" || arg == "--camera-tracks") {
       const auto number = parse_number<int>(value);
       if (!number) {

@@ -417,6 +417,13 @@ void visit_in_document_order(const Plan& plan, int cameras, Bin bin, Picture pic
   }
 }
 
+// A picture clip as the cut sequence uses it.
+struct CutSource {
+  std::string file;  // its media file's id
+  std::string name;
+  std::int64_t duration = 0;
+};
+
 // Ids of one clip and its parts, in the dialect's numbering.
 struct ClipIds {
   std::string clip;
@@ -456,6 +463,9 @@ class ProjectWriter {
     const ClipIds ids = next_ids(name, 1 + audio_tracks);
     const bool marks = item_marks();
     const std::string shown_name = shown_picture_name(clip, premiere_);
+    if (options_.sequence_clipitems > 0) {
+      cut_sources_.push_back({ids.file, shown_name, clip.duration});
+    }
 
     clip_head(depth, ids, shown_name, clip.duration, picture_timebase);
     if (!premiere_) {
@@ -509,6 +519,83 @@ class ProjectWriter {
       premiere_notes(depth + 1, take, "");
     }
     out_.line(depth, "</clip>");
+  }
+
+  // The cut sequence of sequence mode: clip items cut from the picture clips
+  // written so far, one after another, on a picture track and on one audio
+  // track per camera sound track, each linked to its cut's other items.
+  void cut_sequence(int depth) {
+    if (options_.sequence_clipitems <= 0 || cut_sources_.empty()) {
+      return;
+    }
+    const int audio_tracks = std::max(1, options_.camera_tracks);
+    const auto count = static_cast<std::size_t>(options_.sequence_clipitems);
+    std::vector<std::int64_t> starts(count + 1, 0);
+    for (std::size_t i = 0; i < count; ++i) {
+      const CutSource& source = cut_sources_[i % cut_sources_.size()];
+      starts[i + 1] = starts[i] + std::max<std::int64_t>(1, source.duration / 2);
+    }
+    out_.open_with_id(depth, "sequence", "sequence-1", false);
+    out_.element(depth + 1, "updatebehavior", "add");
+    out_.element(depth + 1, "name", "Cut");
+    out_.element(depth + 1, "duration", starts[count]);
+    rate(depth + 1, picture_timebase);
+    out_.line(depth + 1, "<timecode>");
+    rate(depth + 2, picture_timebase);
+    out_.element(depth + 2, "string", "01:00:00:00");
+    out_.element(depth + 2, "frame", 3600 * picture_timebase);
+    out_.element(depth + 2, "displayformat", "NDF");
+    out_.line(depth + 1, "</timecode>");
+    out_.line(depth + 1, "<media>");
+    out_.line(depth + 2, "<video>");
+    cut_track(depth + 3, count, starts, 0, audio_tracks);
+    out_.line(depth + 2, "</video>");
+    out_.line(depth + 2, "<audio>");
+    out_.element(depth + 3, "in", -1);
+    out_.element(depth + 3, "out", -1);
+    for (int k = 1; k <= audio_tracks; ++k) {
+      cut_track(depth + 3, count, starts, k, audio_tracks);
+    }
+    out_.line(depth + 2, "</audio>");
+    out_.line(depth + 1, "</media>");
+    out_.line(depth, "</sequence>");
+  }
+
+  // Track `track` of the cut sequence: 0 the picture, k the camera sound
+  // track k.
+  void cut_track(int depth, std::size_t count, const std::vector<std::int64_t>& starts, int track,
+                 int audio_tracks) {
+    const auto item_id = [](std::size_t i, int on_track) {
+      return "cut-" + std::to_string(i + 1) +
+             (on_track == 0 ? "-v" : "-a" + std::to_string(on_track));
+    };
+    out_.line(depth, "<track>");
+    for (std::size_t i = 0; i < count; ++i) {
+      const CutSource& source = cut_sources_[i % cut_sources_.size()];
+      const std::int64_t length = starts[i + 1] - starts[i];
+      const std::int64_t in = source.duration / 4;
+      out_.open_with_id(depth + 1, "clipitem", item_id(i, track), false);
+      out_.element(depth + 2, "name", source.name);
+      out_.element(depth + 2, "duration", source.duration);
+      rate(depth + 2, picture_timebase);
+      out_.element(depth + 2, "in", in);
+      out_.element(depth + 2, "out", in + length);
+      out_.element(depth + 2, "start", starts[i]);
+      out_.element(depth + 2, "end", starts[i + 1]);
+      out_.element(depth + 2, "masterclipid", source.file + "-master");
+      out_.open_with_id(depth + 2, "file", source.file, false, true);
+      if (track > 0) {
+        source_track(depth + 2, track);
+      }
+      link(depth + 2, item_id(i, 0), "video", 1, 0);
+      for (int k = 1; k <= audio_tracks; ++k) {
+        link(depth + 2, item_id(i, k), "audio", k, 1);
+      }
+      out_.line(depth + 1, "</clipitem>");
+    }
+    out_.element(depth + 1, "enabled", "TRUE");
+    out_.element(depth + 1, "locked", "FALSE");
+    out_.line(depth, "</track>");
   }
 
   // One sound clip: the take's recording (all tracks) or, for a mono set,
@@ -567,6 +654,7 @@ class ProjectWriter {
   }
 
  private:
+  std::vector<CutSource> cut_sources_;
   static std::string track_label(int k) {
     static const char* const labels[] = {"Boom", "Lav 1", "Lav 2", "Plant"};
     return k < 4 ? labels[k] : "Iso " + std::to_string(k + 1);
@@ -851,6 +939,7 @@ void write_project(ProjectWriter& writer, const Plan& plan, const ProjectOptions
       },
       [&](const Take& take, const PictureClip& clip) { writer.picture_clip(depth, take, clip); },
       [&](const Take& take, int mono_index) { writer.sound_clip(depth, take, mono_index); });
+  writer.cut_sequence(depth);
 
   out.line(project + 1, "</children>");
   out.line(project, "</project>");
@@ -902,6 +991,10 @@ std::optional<std::string> check_options(const ProjectOptions& options) {
     return "the number of sound tracks must be from 1 to 24, not " +
            std::to_string(options.sound_tracks);
   }
+  if (options.sequence_clipitems < 0 || options.sequence_clipitems > max_project_clips) {
+    return "the number of sequence clip items must be from 0 to " +
+           std::to_string(max_project_clips);
+  }
   if (options.camera_tracks < 0 || options.camera_tracks > 8) {
     return "the number of camera sound tracks must be from 0 to 8, not " +
            std::to_string(options.camera_tracks);
@@ -937,10 +1030,11 @@ GeneratedProject generate_project(const ProjectOptions& options) {
   // takes about 6.7 kB, a two-track sound clip about 4.3 kB.
   const std::int64_t cameras = options.camera_tracks;
   const std::int64_t tracks = options.sound_tracks;
-  writer.text().reserve(
-      static_cast<std::size_t>((options.pictures * (3800 + cameras * (650 + 250 * (cameras + 1))) +
-                                options.sounds * (1000 + tracks * (1700 + 250 * tracks)) + 4096) *
-                               (crlf ? 104 : 100) / 100));
+  writer.text().reserve(static_cast<std::size_t>(
+      (options.pictures * (3800 + cameras * (650 + 250 * (cameras + 1))) +
+       options.sounds * (1000 + tracks * (1700 + 250 * tracks)) +
+       options.sequence_clipitems * (cameras + 2) * (900 + 150 * cameras) + 4096) *
+      (crlf ? 104 : 100) / 100));
   write_project(writer, plan, options, byte_order_mark);
   result.text = std::move(writer.text());
   result.layout = layout_of(plan, options);

@@ -43,6 +43,12 @@ struct ProjectOptions {
   int sound_tracks = 2;        // tracks of each sound recording: 1 to 24
   int camera_tracks = 2;       // camera scratch sound tracks: 0 to 8
   std::uint64_t seed = 1;
+  // Sequence mode: when above 0, the project also holds a cut sequence
+  // "Cut" of this many clip items on one picture track and, for every camera
+  // sound track (at least one), an audio track whose clip items play the
+  // camera sound of the same cuts. The cuts take the picture clips in
+  // document order, over and over, each its middle half.
+  std::int64_t sequence_clipitems = 0;
   std::optional<bool> byte_order_mark;  // default: premiere yes, fcp7 no
   std::optional<bool> crlf;             // default: fcp7 yes, premiere no
 };

@@ -19,7 +19,9 @@
 
 #include "cli/catalogue_outcome.h"
 #include "cli/command.h"
+#include "cli/output_files.h"
 #include "cli/progress_bar.h"
+#include "cli/timecode_words.h"
 #include "engine/document/libxml_messages.h"
 #include "engine/document/load.h"
 #include "engine/document/output_transaction.h"
@@ -30,7 +32,6 @@
 namespace tandrel {
 namespace {
 
-namespace fs = std::filesystem;
 
 struct BinsOptions {
   std::string input;
@@ -49,12 +50,6 @@ struct BinsOptions {
   std::string lognotes = "picture";
 };
 
-const std::map<std::string, std::string>& timecode_texts() {
-  static const std::map<std::string, std::string> texts = {
-      {"source", "Source TC"}, {"aux1", "Aux TC 1"}, {"aux2", "Aux TC 2"}, {"sound", "Sound TC"}};
-  return texts;
-}
-
 pairloom::TrimPreference trim_of(const std::string& text) {
   if (text == "none") {
     return pairloom::TrimPreference::no_trim;
@@ -63,12 +58,6 @@ pairloom::TrimPreference trim_of(const std::string& text) {
     return pairloom::TrimPreference::full_duration;
   }
   return pairloom::TrimPreference::common_duration;
-}
-
-// True when both paths name one existing file (also through links).
-bool same_file(const std::string& a, const std::string& b) {
-  std::error_code error;
-  return fs::equivalent(a, b, error) && !error;
 }
 
 // `-o -`: the synced project goes to standard output.
@@ -82,33 +71,15 @@ void check_paths(const BinsOptions& options) {
       {"the output", to_standard_output(options.output) ? std::string() : options.output},
       {"--ale", options.ale},
       {"--report", options.report}};
-  for (std::size_t i = 0; i < outputs.size(); ++i) {
-    const auto& [what, path] = outputs[i];
-    if (path.empty()) {
-      continue;
-    }
-    if (path == options.input || same_file(path, options.input)) {
-      throw CommandFailure(ExitStatus::wrong_usage,
-                           what + " " + path +
-                               " is the input file; tandrel never changes its input, choose "
-                               "another file name");
-    }
-    for (std::size_t j = i + 1; j < outputs.size(); ++j) {
-      const std::string& other = outputs[j].second;
-      if (!other.empty() && (other == path || same_file(other, path))) {
-        throw CommandFailure(ExitStatus::wrong_usage,
-                             what + " and " + outputs[j].first + " name the same file " + path);
-      }
-    }
-  }
+  check_output_paths(options.input, outputs);
 }
 
 void apply_preferences(pairloom::SyncEngine& engine, const BinsOptions& options) {
   engine.gui_enabled = false;
   engine.cocoa_dialog.clear();  // tandrel starts no notification program
   engine.input_bin_file_name = options.input;
-  engine.video_timecode_preference = timecode_texts().at(options.video_tc);
-  engine.audio_timecode_preference = timecode_texts().at(options.audio_tc);
+  engine.video_timecode_preference = timecode_preference_of_word(options.video_tc);
+  engine.audio_timecode_preference = timecode_preference_of_word(options.audio_tc);
   engine.trim_preference = trim_of(options.trim);
   engine.camera_audio_choice = options.camera_audio == "drop" ? "no" : "yes";
   engine.make_multiclips = options.multiclips.has_value();
@@ -158,23 +129,6 @@ std::optional<pairloom::Error> check_outputs(const BinsOptions& options) {
 // The line where the input ends before its root element closes, if it does.
 // Only an xmeml file is said to end early: any other is refused for what it is.
 //
-// Stopgap until SyncEngine keeps the load result's ends_early_line: the engine
-// does not pass it on, so the input is loaded a second time here, and only
-// when the engine's tree is not well-formed, so that a sound file costs
-// nothing. Once the engine has the field, this returns it.
-std::optional<int> input_ends_early(const pairloom::SyncEngine& engine, const std::string& input) {
-  if (!engine.xml || pairloom::document::is_well_formed(*engine.xml)) {
-    return std::nullopt;
-  }
-  const std::optional<pairloom::document::Node> root = engine.xml->root();
-  if (!root || !root->is_element_named("xmeml")) {
-    return std::nullopt;
-  }
-  const pairloom::trace::ScopedSink silent({});
-  const pairloom::document::LoadResult again = pairloom::document::load_document_file(input);
-  return again.ends_early_line;
-}
-
 // Stages the synced project, the clip log and the report, and commits them
 // together: either every output is new or every old file is as it was.
 std::optional<pairloom::Error> write_outputs(const BinsOptions& options,
@@ -231,7 +185,10 @@ ExitStatus sync_bins(const BinsOptions& options, const CommandContext& context) 
     return *stop;
   }
   std::string ends_early_line;
-  if (const std::optional<int> line = input_ends_early(engine, options.input)) {
+  // Said of an interchange file only: other files are refused anyway.
+  const bool interchange_file =
+      engine.xml && engine.xml->root() && engine.xml->root()->is_element_named("xmeml");
+  if (const std::optional<int> line = engine.ends_early_line; line && interchange_file) {
     ends_early_line = options.input + " ends early (line " + std::to_string(*line) +
                       "); clips after that point are missing\n";
     std::cerr << ends_early_line << std::flush;
@@ -331,14 +288,14 @@ void add_bins_command(CLI::App& app, CommandContext& context) {
       ->add_option("--video-tc", options->video_tc,
                    "Which timecode of the camera clips to sync on: source (the camera's own "
                    "timecode), aux1 or aux2 (auxiliary timecode 1 or 2)")
-      ->check(CLI::IsMember({"source", "aux1", "aux2"}))
+      ->check(CLI::IsMember(picture_timecode_words()))
       ->capture_default_str()
       ->group(matching);
   command
       ->add_option("--audio-tc", options->audio_tc,
                    "Which timecode of the sound clips to sync on: source, aux1, aux2, or sound "
                    "(the sound timecode field)")
-      ->check(CLI::IsMember({"source", "aux1", "aux2", "sound"}))
+      ->check(CLI::IsMember(sound_timecode_words()))
       ->capture_default_str()
       ->group(matching);
   command

@@ -64,5 +64,7 @@ pairloom::SyncEngine& process_engine();
 // One per command file.
 void add_info_command(CLI::App& app, CommandContext& context);  // cli/info_command.cpp
 void add_bins_command(CLI::App& app, CommandContext& context);  // cli/bins_command.cpp
+void add_sequence_command(CLI::App& app,
+                          CommandContext& context);  // cli/sequence_command.cpp
 
 }  // namespace tandrel

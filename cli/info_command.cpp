@@ -2,13 +2,13 @@
 // the catalogue found in it, for a person.
 #include <cstddef>
 #include <iostream>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "cli/catalogue_outcome.h"
 #include "cli/command.h"
+#include "cli/timecode_words.h"
 #include "engine/catalogue/timecode_field.h"
 #include "engine/sync_engine.h"
 
@@ -21,29 +21,16 @@ struct InfoOptions {
   std::string audio_tc = "source";
 };
 
-// The command line's timecode names and the engine's preference texts.
-const std::map<std::string, std::string>& preference_texts() {
-  static const std::map<std::string, std::string> texts = {
-      {"source", "Source TC"}, {"aux1", "Aux TC 1"}, {"aux2", "Aux TC 2"}, {"sound", "Sound TC"}};
-  return texts;
-}
-
 std::string timecode_counts(const std::vector<pairloom::catalogue::ClipRecord>& clips,
                             bool with_sound) {
-  using pairloom::catalogue::TimecodeField;
-  std::vector<std::pair<const char*, TimecodeField>> fields = {{"source", TimecodeField::source},
-                                                               {"aux1", TimecodeField::aux1},
-                                                               {"aux2", TimecodeField::aux2}};
-  if (with_sound) {
-    fields.emplace_back("sound", TimecodeField::sound);
-  }
   std::string text;
-  for (const auto& [label, field] : fields) {
+  for (const std::string& word : with_sound ? sound_timecode_words() : picture_timecode_words()) {
+    const auto field = pairloom::catalogue::timecode_from_word(word);
     std::size_t count = 0;
     for (const auto& clip : clips) {
-      count += pairloom::catalogue::frame_of(clip, field).has_value() ? 1U : 0U;
+      count += field && pairloom::catalogue::frame_of(clip, *field).has_value() ? 1U : 0U;
     }
-    text += (text.empty() ? "" : ", ") + std::string(label) + " " + std::to_string(count);
+    text += (text.empty() ? "" : ", ") + word + " " + std::to_string(count);
   }
   return text;
 }
@@ -90,8 +77,8 @@ ExitStatus run_info(const InfoOptions& options, const CommandContext& context) {
   engine.gui_enabled = false;
   engine.cocoa_dialog.clear();  // tandrel starts no notification program
   engine.input_bin_file_name = options.input;
-  engine.video_timecode_preference = preference_texts().at(options.video_tc);
-  engine.audio_timecode_preference = preference_texts().at(options.audio_tc);
+  engine.video_timecode_preference = timecode_preference_of_word(options.video_tc);
+  engine.audio_timecode_preference = timecode_preference_of_word(options.audio_tc);
   engine.parse_bins_xml(options.input);
 
   if (const auto stop = stop_after_loading(engine, options.input)) {
@@ -114,10 +101,10 @@ void add_info_command(CLI::App& app, CommandContext& context) {
       context.add_command(app, "info", "Load an interchange file and describe what it holds");
   command->add_option("INPUT", options->input, "The interchange file (xmeml)")->required();
   command->add_option("--video-tc", options->video_tc, "Timecode of the picture clips to match on")
-      ->check(CLI::IsMember({"source", "aux1", "aux2"}))
+      ->check(CLI::IsMember(picture_timecode_words()))
       ->capture_default_str();
   command->add_option("--audio-tc", options->audio_tc, "Timecode of the sound clips to match on")
-      ->check(CLI::IsMember({"source", "aux1", "aux2", "sound"}))
+      ->check(CLI::IsMember(sound_timecode_words()))
       ->capture_default_str();
   context.on_run(command, [options, &context] { return run_info(*options, context); });
 }

@@ -206,6 +206,13 @@ const std::unordered_map<std::string_view, Getter>& getters() {
          }
          return e.refusal->text;
        }},
+      {"ends_early_line",
+       [](E e) -> std::optional<std::string> {
+         if (!e.ends_early_line) {
+           return std::nullopt;
+         }
+         return std::to_string(*e.ends_early_line);
+       }},
       {"load_error",
        [](E e) -> std::optional<std::string> {
          if (!e.load_error) {

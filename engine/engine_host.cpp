@@ -18,6 +18,18 @@ void EngineHost::progress_start(std::string_view heading, std::int64_t maximum) 
   }
 }
 
+void EngineHost::progress_wait(std::string_view text) {
+  if (window_ != nullptr) {
+    window_->progress_set_indeterminate(true);
+    window_->progress_display();
+    window_->progress_message(text);
+    window_->progress_display();
+  }
+  if (observer_ != nullptr) {
+    observer_->progress_message(text);
+  }
+}
+
 void EngineHost::progress_advance() {
   if (window_ != nullptr) {
     window_->progress_increment(1);

@@ -21,6 +21,7 @@ class EngineHost final : public OperationHost {
 
   [[nodiscard]] bool watched() const override { return window_ != nullptr || observer_ != nullptr; }
   void progress_start(std::string_view heading, std::int64_t maximum) override;
+  void progress_wait(std::string_view text) override;
   void progress_advance() override;
   void progress_message(std::string_view text) override;
   void show_clip_counts(std::string_view text) override;

@@ -142,6 +142,7 @@ constexpr Operation operations[] = {
     {"parse_sequence_xml", 1,
      [](OperationCall& c) { c.error = c.engine.parse_sequence_with_id(c.arguments[0]); }},
     {"tandrel_bins", 0, [](OperationCall& c) { c.engine.tandrel_bins(); }},
+    {"tandrel_sequences", 0, [](OperationCall& c) { c.engine.tandrel_sequences(); }},
     {"check_for_multiple_monos", 1,
      [](OperationCall& c) {
        const auto positions = sound_positions_argument(c);

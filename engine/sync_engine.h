@@ -107,6 +107,9 @@ class SyncEngine {
   std::optional<Refusal> refusal;
   // Set when the last parse_bins_xml could not read its file.
   std::optional<Error> load_error;
+  // The line where the last loaded file ended before its root element closed
+  // (a file cut short): the clips after it are missing. None for a whole file.
+  std::optional<int> ends_early_line;
 
   // ---- Progress ----
   std::int64_t total_xml_elements = 0;
@@ -194,6 +197,13 @@ class SyncEngine {
   // Marks the clip for import as new ("add") and its enclosing bins, up to
   // `number_of_enclosing_bins` levels, with " Synced" once (bins/merged_clip.h).
   void mark_bins_synced(document::Node c, std::size_t number_of_enclosing_bins);
+
+  // Sequence syncing (sequences/): the catalogued sequences get the synced
+  // sound on new audio tracks in place of their camera audio, which is
+  // disabled; each is written over its own element of xml, and new_xml is
+  // the whole document. camera_audio_tracks counts as at least 1 and at
+  // most the tracks a sequence has.
+  void tandrel_sequences();
 
   // Multiple monos and multiclips (multiclips/). Records are positions in
   // bin_audio_clips. check_for_multiple_monos equals the number of records

@@ -28,6 +28,7 @@ void SyncEngine::parse_bins_xml(const std::string& path) {
     trace::line(load_error->message);
     return;
   }
+  ends_early_line = loaded.ends_early_line;
   replace_document(std::move(loaded.loaded->document));
   const std::string root_name = std::move(loaded.loaded->root_name);
   trace::line("root: " + root_name);

@@ -26,6 +26,8 @@ document::LoadResult SyncEngine::parse_xml_file(const std::string& path) {
 }
 
 void SyncEngine::replace_document(document::Document document) {
+  // The sequence records hold their element of the old document, the file
+  // elements their sounds stand for and their working copies: all go.
   files_array.clear();
   bin_video_clips.clear();
   bin_audio_clips.clear();

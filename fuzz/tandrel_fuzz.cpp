@@ -1,7 +1,8 @@
 // libFuzzer target over what a run does with an interchange file: loading
 // (with the repair of bad bytes), the catalogue, the bin sync without and with
-// multiclips, and the text written on saving. Every input goes through both
-// runs, each on an engine of its own, as the command line does.
+// multiclips, the sequence sync followed by a bin sync, and the text written on
+// saving. Every input goes through each run on an engine of its own, as the
+// command line does.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -66,6 +67,27 @@ void sync_bins(bool multiclips) {
   }
 }
 
+// The sequence sync, then the bin sync on what it left: the second run must
+// read nothing the first one replaced.
+void sync_sequence() {
+  pairloom::SyncEngine engine;
+  engine.gui_enabled = false;
+  engine.cocoa_dialog.clear();
+  engine.camera_audio_tracks = 2;
+  engine.parse_bins_xml(input_path());
+  if (engine.load_error || !engine.xml || !engine.has_sequence_with_clips ||
+      engine.has_uncollapsed_multiclips_in_sequence) {
+    return;
+  }
+  engine.tandrel_sequences();
+  if (engine.new_xml) {
+    (void)pairloom::document::Document::parse(pairloom::document::text_for_saving(*engine.new_xml));
+  }
+  if (!engine.refusal) {
+    engine.tandrel_bins();
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
@@ -80,5 +102,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   sync_bins(false);
   sync_bins(true);
+  sync_sequence();
   return 0;
 }

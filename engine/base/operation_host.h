@@ -36,6 +36,8 @@ class OperationHost {
     (void)heading;
     (void)maximum;
   }
+  // Work of unknown length begins: the bar stops counting and `text` is shown.
+  virtual void progress_wait(std::string_view text) { (void)text; }
   // One step done.
   virtual void progress_advance() {}
   // The text under the bar.

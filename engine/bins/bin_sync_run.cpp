@@ -107,13 +107,21 @@ std::string in_bin(const ClipRecord& record) {
 
 }  // namespace
 
-std::string settings_comment(std::string text) {
-  for (std::size_t at = text.find("--"); at != std::string::npos; at = text.find("--", at)) {
-    text.insert(at + 1, " ");
+std::string settings_comment(std::string_view settings_text) {
+  std::string text;
+  text.reserve(settings_text.size());
+  for (std::size_t i = 0; i < settings_text.size(); ++i) {
+    const char c = settings_text[i];
+    if (c == '\r') {
+      // A line end as a reader of the file would see it.
+      if (i + 1 == settings_text.size() || settings_text[i + 1] != '\n') {
+        text += '\n';
+      }
+    } else if (c == '\t' || c == '\n' || static_cast<unsigned char>(c) >= 0x20) {
+      text += c;
+    }
   }
-  std::string markup = "\n<!--";
-  markup.append(text).append("-->");
-  return markup;
+  return text;
 }
 
 BinSyncResult sync_bins(BinSyncInput& input, OperationHost& host) {
@@ -128,7 +136,8 @@ BinSyncResult sync_bins(BinSyncInput& input, OperationHost& host) {
   std::string clip_log = clip_log_header(pictures.empty() ? nullptr : &pictures.front());
 
   if (std::optional<Node> xmeml = copy.first_match("xmeml")) {
-    xmeml->append_child(settings_comment(input.settings_text));
+    xmeml->append_text("\n");
+    xmeml->append_child(copy.new_comment(settings_comment(input.settings_text)));
   } else {
     trace::line("bin sync: the working copy has no xmeml element for the settings");
   }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/base/choices.h"
@@ -62,9 +63,11 @@ struct BinSyncResult {
   std::optional<multiclips::MulticlipResult> multiclips;
 };
 
-// The settings comment: `settings_text` as a comment after a line feed. A
-// comment cannot hold "--", which a host's text might: it is written "- -".
-[[nodiscard]] std::string settings_comment(std::string settings_text);
+// The text of the settings comment, which the run appends after a line feed to
+// the working copy's root: `settings_text` with its line ends written as line
+// feeds and without the control characters a file cannot hold (a host's text
+// might have them). The comment itself writes "--" as "- -".
+[[nodiscard]] std::string settings_comment(std::string_view settings_text);
 
 // Runs the bin sync. Progress: two steps per picture record ("Finding Audio
 // for Video clips..."), then the multiclips' own.

@@ -1,11 +1,11 @@
 #include "engine/bins/merged_clip.h"
 
+#include <initializer_list>
 #include <optional>
 #include <string_view>
 #include <utility>
 
 #include "engine/bins/file_names.h"
-#include "engine/document/markup_text.h"
 #include "engine/trace/trace.h"
 
 namespace pairloom::bins {
@@ -13,17 +13,6 @@ namespace {
 
 using document::Node;
 using document::NodeList;
-
-std::string element(std::string_view name, std::string_view value) {
-  std::string out = "<";
-  out += name;
-  out += '>';
-  out += document::escape_markup_text(value);
-  out += "</";
-  out += name;
-  out += '>';
-  return out;
-}
 
 void set(const std::optional<Node>& node, std::string_view value) {
   if (node)
@@ -54,13 +43,21 @@ std::optional<Node> clip_item_of(const Node& track) {
   return track.child_element("clipitem");
 }
 
+// New empty elements of these names, in order, in `context`'s document.
+NodeList empty_elements(const Node& context, std::initializer_list<std::string_view> names) {
+  NodeList elements;
+  for (const std::string_view name : names)
+    elements.push_back(context.new_element(name));
+  return elements;
+}
+
 // Inserts empty elements directly after the item's "name" when it has no
 // "in" (left out when it has no "name" either).
-void insert_missing_marks(const Node& item, std::string_view empty_marks) {
+void insert_missing_marks(const Node& item, std::initializer_list<std::string_view> marks) {
   if (item.child_element("in"))
     return;
   if (const auto name = item.child_element("name")) {
-    name->insert_after(empty_marks);
+    name->insert_after(empty_elements(item, marks));
     trace::line("Inserted missing in and out marks");
   }
 }
@@ -82,7 +79,7 @@ void transfer_log_notes(const Node& clip, const catalogue::ClipRecord& sound,
     description->set_text_content(sound.description);
   } else if (first_in_tracks(tracks, "logginginfo/description")) {
     if (const auto scene = clip.first_match("logginginfo/scene")) {
-      scene->insert_before(element("description", sound.description));
+      scene->insert_before(clip.new_element("description", sound.description));
     }
   }
   set(clip.first_match("logginginfo/scene"), sound.scene);
@@ -107,7 +104,7 @@ void transfer_log_notes(const Node& clip, const catalogue::ClipRecord& sound,
     if (const auto own = clip.first_match(path)) {
       own->set_text_content(text);
     } else if (const auto anchor = clip.first_match("comments/mastercomment4")) {
-      anchor->insert_after(element(comment, text));
+      anchor->insert_after(clip.new_element(comment, text));
     }
   }
 }
@@ -153,26 +150,31 @@ std::string merged_clip_name(const catalogue::ClipRecord& picture,
   return name;
 }
 
-std::string link_set_markup(const std::vector<std::string>& picture_ids,
-                            const std::vector<std::string>& sound_ids,
-                            const std::vector<std::string>& group_indexes) {
-  std::string markup = "\n";
-  for (const std::string& id : picture_ids) {
-    markup +=
-        "<link>\n<linkclipref>" + document::escape_markup_text(id) + "5</linkclipref>\n</link>\n";
-  }
-  const std::size_t n = sound_ids.size();
+NodeList link_set_nodes(const Node& context, const LinkSet& ids) {
+  NodeList nodes;
+  nodes.push_back(context.new_text("\n"));
+  const auto add_link = [&](const std::string& id, const std::string* group_index) {
+    const Node link = context.new_element("link");
+    link.append_text("\n");
+    link.append_element("linkclipref", id + "5");
+    link.append_text("\n");
+    if (group_index != nullptr) {
+      link.append_element("groupindex", *group_index);
+      link.append_text("\n");
+    }
+    nodes.push_back(link);
+    nodes.push_back(context.new_text("\n"));
+  };
+  for (const std::string& id : ids.picture_ids)
+    add_link(id, nullptr);
+  const std::size_t n = ids.sound_ids.size();
   for (std::size_t i = 0; i < n; ++i) {
-    markup +=
-        "<link>\n<linkclipref>" + document::escape_markup_text(sound_ids[i]) + "5</linkclipref>\n";
     // The group index of the item's link to itself, when the list reaches it.
     const std::size_t own = i * n + i;
-    if (!group_indexes.empty() && own < group_indexes.size()) {
-      markup += element("groupindex", group_indexes[own]) + "\n";
-    }
-    markup += "</link>\n";
+    const bool indexed = !ids.group_indexes.empty() && own < ids.group_indexes.size();
+    add_link(ids.sound_ids[i], indexed ? &ids.group_indexes[own] : nullptr);
   }
-  return markup;
+  return nodes;
 }
 
 void build_merged_clip(const Node& clip, catalogue::ClipRecord& picture,
@@ -180,12 +182,12 @@ void build_merged_clip(const Node& clip, catalogue::ClipRecord& picture,
                        std::int64_t camera_sound_count, const MergedClipOptions& options) {
   const std::string merged_id = picture.clip_id + "5";
 
-  // 1-2. Bins, mono layouts, no source channels.
+  // Bins, mono layouts, no source channels.
   mark_bins_synced(clip, picture.enclosing_bins.size());
   set_all(clip.select_all("media/audio/layout"), "mono");
   clip.select_all("media/audio/audiochannel/sourcechannel").erase();
 
-  // 3. The working copies of the sound's tracks; all edits go to them.
+  // The working copies of the sound's tracks; all edits go to them.
   std::vector<Node> copies;
   copies.reserve(sound.track_nodes.size());
   for (const Node& track : sound.track_nodes)
@@ -193,30 +195,30 @@ void build_merged_clip(const Node& clip, catalogue::ClipRecord& picture,
   const NodeList tracks(std::move(copies));
   sound.track_nodes_copy = tracks;
 
-  // 4-5. Old links go; the link set joins every clip item of the result.
+  // Old links go; the link set joins every clip item of the result.
   clip.select_all("link").erase();
-  std::vector<std::string> group_indexes;
-  std::vector<std::string> sound_ids;
+  LinkSet link_ids;
   for (const Node& track : tracks) {
     for (const Node& index : track.select_all("link/groupindex")) {
-      group_indexes.push_back(index.text_content());
+      link_ids.group_indexes.push_back(index.text_content());
     }
   }
   for (const Node& track : tracks) {
     for (std::string& id : ids_of(track.all_matches("clipitem")))
-      sound_ids.push_back(std::move(id));
+      link_ids.sound_ids.push_back(std::move(id));
   }
   for (const Node& track : tracks)
     track.select_all("link").erase();
-  const std::string link_set =
-      link_set_markup(ids_of(clip.select_all("clipitem")), sound_ids, group_indexes);
+  link_ids.picture_ids = ids_of(clip.select_all("clipitem"));
+  // Every place gets its own new nodes of the link set.
+  const auto link_set = [&] { return link_set_nodes(clip, link_ids); };
 
-  // 6. The sound clip items: marks, offset, master clip, layout, links.
+  // The sound clip items: marks, offset, master clip, layout, links.
   for (const Node& track : tracks) {
     const auto item = clip_item_of(track);
     if (!item)
       continue;
-    insert_missing_marks(*item, "<in/><out/><start/><end/>");
+    insert_missing_marks(*item, {"in", "out", "start", "end"});
     set(item->child_element("in"), t.item_in);
     set(item->child_element("out"), t.item_out);
     set(item->child_element("start"), t.audio_start);
@@ -225,64 +227,64 @@ void build_merged_clip(const Node& clip, catalogue::ClipRecord& picture,
     if (const auto offset = item->child_element("syncoffset")) {
       offset->set_text_content(std::to_string(t.syncoffset));
     } else if (end) {
-      end->insert_after(element("syncoffset", std::to_string(t.syncoffset)));
+      end->insert_after(clip.new_element("syncoffset", std::to_string(t.syncoffset)));
     }
     if (const auto master = item->child_element("masterclipid")) {
       master->set_text_content(merged_id);
     } else if (end) {
-      end->insert_after(element("masterclipid", merged_id));
+      end->insert_after(clip.new_element("masterclipid", merged_id));
     }
     if (tracks.size() == 1) {
       if (const auto layout = item->first_match("file/media/audio/layout")) {
         layout->set_text_content("mono");
       } else if (const auto audio = item->first_match("file/media/audio")) {
-        audio->append_child(element("layout", "mono"));
+        audio->append_element("layout", "mono");
       }
     }
     if (const auto source_track = item->child_element("sourcetrack")) {
-      source_track->insert_after(link_set);
+      source_track->insert_after(link_set());
     }
   }
 
-  // 7-10. The clip's id, name, length and marks.
+  // The clip's id, name, length and marks.
   clip.set_attribute("id", merged_id);
   picture.synced_clip_id = merged_id;
   const std::string name = merged_clip_name(picture, sound, options);
   set(clip.child_element("name"), name);
   picture.new_name = name;
   set(clip.child_element("duration"), t.clip_duration);
-  insert_missing_marks(clip, "<in/><out/>");
+  insert_missing_marks(clip, {"in", "out"});
   set(clip.child_element("in"), t.clip_in);
   set(clip.child_element("out"), t.clip_out);
 
-  // 11. Log notes.
+  // Log notes.
   if (options.lognotes == LogNotesSource::sound)
     transfer_log_notes(clip, sound, tracks);
 
-  // 12. The picture clip item.
+  // The picture clip item.
   if (const auto item = clip.first_match("media/video/track/clipitem")) {
     if (!item->child_element("start")) {
       if (const auto item_name = item->child_element("name")) {
-        item_name->insert_after("<start/><end/>");
+        item_name->insert_after(empty_elements(clip, {"start", "end"}));
       }
     }
     set(item->child_element("start"), t.video_start);
     set(item->child_element("end"), t.video_end);
     if (const auto source_track = item->child_element("sourcetrack")) {
-      source_track->insert_after(link_set);
+      source_track->insert_after(link_set());
     } else if (const auto file = item->child_element("file")) {
-      file->insert_after(link_set);
+      file->insert_after(link_set());
     }
   }
 
-  // 13. The sound section.
+  // The sound section.
   const NodeList camera_tracks = clip.all_matches("media/audio/track");
   if (camera_sound_count != 0 && !camera_tracks.empty()) {
     set(clip.first_match("media/audio/in"), t.audio_in);
     set(clip.first_match("media/audio/out"), t.audio_out);
     for (const Node& track : camera_tracks) {
       if (const auto item = clip_item_of(track)) {
-        insert_missing_marks(*item, "<in/><out/><start/><end/>");
+        insert_missing_marks(*item, {"in", "out", "start", "end"});
       }
     }
     // The camera sound stays in step with the picture.
@@ -292,27 +294,21 @@ void build_merged_clip(const Node& clip, catalogue::ClipRecord& picture,
     set_all(clip.select_all("media/audio/track/clipitem/end"), std::to_string(t.video_end));
     for (const Node& track : camera_tracks) {
       if (const auto item = clip_item_of(track))
-        item->append_child(link_set);
+        item->append_child(link_set());
     }
     // The working tracks are discarded after this: they enter the clip
     // themselves, which is the same as entering as copies.
     camera_tracks.last()->insert_after(tracks);
   } else if (const auto video = clip.first_match("media/video")) {
-    video->insert_after("<audio><in>" + std::to_string(t.audio_in) + "</in><out>" +
-                        std::to_string(t.audio_out) + "</out></audio>");
-    // The new section is the "audio" sibling that now directly follows "video".
-    if (const auto media = video->parent()) {
-      for (const Node& audio : media->all_matches("audio")) {
-        if (audio.previous_sibling() == std::optional<Node>(*video)) {
-          if (const auto out = audio.child_element("out"))
-            out->insert_after(tracks);
-          break;
-        }
-      }
-    }
+    // A new sound section directly after "video", holding the tracks.
+    const Node audio = clip.new_element("audio");
+    audio.append_element("in", std::to_string(t.audio_in));
+    const Node out = audio.append_element("out", std::to_string(t.audio_out));
+    video->insert_after(audio);
+    out.insert_after(tracks);
   }
 
-  // 14. Roll name, master clip ids and the clip item ids of the result.
+  // Roll name, master clip ids and the clip item ids of the result.
   picture.sound_rollname = sound.source_reelname;
   sound.track_nodes_copy.reset();
   set_all(clip.select_all("masterclipid"), merged_id);

@@ -44,16 +44,22 @@ void mark_bins_synced(const document::Node& clip, std::size_t number_of_enclosin
                                            const catalogue::ClipRecord& sound,
                                            const MergedClipOptions& options);
 
-// The link set as markup: a line feed, then one "link" per picture-side clip
-// item id and one per sound clip item id, each id followed by "5" (the merged
-// clip's clip items get that suffix). The i-th sound link carries the group
-// index `group_indexes[i * n + i]` (n the number of sound ids: the index of an
-// item's link to itself) when `group_indexes` is not empty; a link whose group
-// index is missing from the list is written without "groupindex". Texts are
-// escaped, so every value stays text.
-[[nodiscard]] std::string link_set_markup(const std::vector<std::string>& picture_ids,
-                                          const std::vector<std::string>& sound_ids,
-                                          const std::vector<std::string>& group_indexes);
+// The clip item ids a link set joins, and the group indexes of the sound's links.
+struct LinkSet {
+  std::vector<std::string> picture_ids;
+  std::vector<std::string> sound_ids;
+  std::vector<std::string> group_indexes;
+};
+
+// The link set as new nodes of `context`'s document: a line feed, then one
+// "link" per picture-side clip item id and one per sound clip item id, each id
+// followed by "5" (the merged clip's clip items get that suffix), each link and
+// each of its children followed by a line feed. The i-th sound link carries the
+// group index `group_indexes[i * n + i]` (n the number of sound ids: the index
+// of an item's link to itself) when `group_indexes` is not empty; a link whose
+// group index is missing from the list has no "groupindex". Ids and indexes are
+// text, whatever characters they hold.
+[[nodiscard]] document::NodeList link_set_nodes(const document::Node& context, const LinkSet& ids);
 
 // Turns `clip` into the merged clip of `picture` and `sound` with timing `t`:
 //  - marks the bins (mark_bins_synced with picture's enclosing bin count);

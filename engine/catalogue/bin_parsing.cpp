@@ -79,7 +79,8 @@ void give_bins_identifiers(const document::NodeList& bins) {
     ++bin_number;
     if (!bin.child_element("uuid")) {
       trace::line("bin uuid is missing");
-      bin.append_child("<uuid>ppro-bin-" + std::to_string(bin_number) + "</uuid>\n");
+      bin.append_element("uuid", "ppro-bin-" + std::to_string(bin_number));
+      bin.append_text("\n");
     }
   }
 }

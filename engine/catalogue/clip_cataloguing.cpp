@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "engine/catalogue/child_path.h"
-#include "engine/document/markup_text.h"
 #include "engine/trace/trace.h"
 
 namespace pairloom::catalogue {
@@ -177,8 +176,9 @@ void ClipCataloguer::add_sound(const document::Node& clip, ClipRecord record) {
 }
 
 document::NodeList ClipCataloguer::made_link(const std::string& clipitem_id) const {
-  return document_.parse_fragment(
-      "<link><linkclipref>" + document::escape_markup_text(clipitem_id) + "</linkclipref></link>");
+  const document::Node link = document_.new_element("link");
+  link.append_element("linkclipref", clipitem_id);
+  return document::NodeList({link});
 }
 
 }  // namespace pairloom::catalogue

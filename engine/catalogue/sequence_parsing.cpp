@@ -7,8 +7,6 @@
 #include "engine/trace/trace.h"
 
 namespace pairloom::catalogue {
-namespace {
-
 void replace_all(std::string& text, std::string_view from, std::string_view to) {
   std::string result;
   result.reserve(text.size() + text.size() / 8);
@@ -22,8 +20,6 @@ void replace_all(std::string& text, std::string_view from, std::string_view to) 
   result.append(text, position, std::string::npos);
   text = std::move(result);
 }
-
-}  // namespace
 
 std::string working_copy_text(std::string_view serialized_sequence) {
   std::string text(serialized_sequence);
@@ -70,6 +66,7 @@ SequenceCatalogue parse_sequence(const document::Node& sequence, OperationHost& 
   }
 
   SequenceRecord record;
+  record.sequence = sequence;
   if (auto name = first_child_path(sequence, {"name"})) {
     record.name = name->text_content();
   } else {

@@ -13,6 +13,9 @@
 
 namespace pairloom::catalogue {
 
+// Replaces every `from` in `text` with `to`, in one pass.
+void replace_all(std::string& text, std::string_view from, std::string_view to);
+
 // The text both working copies are parsed from: the serialised sequence
 // without its first "<?xml version=\"1.0\"?>", with every "<link>" written
 // "<linky_dinky>" and every "</link>" written "</linky_dinky>" (exactly these

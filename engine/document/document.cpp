@@ -1,7 +1,6 @@
 // Document and Node: ownership, reading and editing of the tree.
 #include "engine/document/document.h"
 
-#include <libxml/entities.h>
 #include <libxml/parserInternals.h>
 #include <libxml/tree.h>
 #include <libxml/xmlsave.h>
@@ -28,45 +27,25 @@ DocumentState& state_of(xmlNodePtr node) {
   return *static_cast<DocumentState*>(node->doc->_private);
 }
 
-namespace {
-
-// Entity references keep a pointer to their declaration, which belongs to the
-// old document's type declaration: point them at `doc`'s own (or at nothing).
-void repoint_entity_references(xmlNodePtr node, xmlDocPtr doc) {
-  for (xmlNodePtr cur = node; cur != nullptr;) {
-    if (cur->type == XML_ENTITY_REF_NODE) {
-      auto* declaration = reinterpret_cast<xmlNodePtr>(xmlGetDocEntity(doc, cur->name));
-      cur->children = declaration;
-      cur->last = declaration;
-    } else if (cur->type == XML_ELEMENT_NODE) {
-      for (xmlAttrPtr property = cur->properties; property != nullptr; property = property->next) {
-        for (xmlNodePtr value = property->children; value != nullptr; value = value->next) {
-          repoint_entity_references(value, doc);
-        }
-      }
-      if (cur->children != nullptr) {
-        cur = cur->children;
-        continue;
-      }
-    }
-    if (cur == node) {
-      break;
-    }
-    while (cur != node && cur->next == nullptr) {
-      cur = cur->parent;
-    }
-    cur = cur == node ? nullptr : cur->next;
+void adopt(xmlNodePtr node, xmlDocPtr doc) {
+  // No tree holds an entity reference (they are flattened right after
+  // parsing), so nothing in the subtree points at the old document's
+  // declarations.
+  if (node->doc != doc) {
+    xmlSetTreeDoc(node, doc);
   }
 }
 
-}  // namespace
-
-void adopt(xmlNodePtr node, xmlDocPtr doc) {
-  if (node->doc == doc) {
-    return;
+void link_last_child(xmlNodePtr parent, xmlNodePtr node) {
+  node->parent = parent;
+  node->prev = parent->last;
+  node->next = nullptr;
+  if (parent->last != nullptr) {
+    parent->last->next = node;
+  } else {
+    parent->children = node;
   }
-  repoint_entity_references(node, doc);
-  xmlSetTreeDoc(node, doc);
+  parent->last = node;
 }
 
 }  // namespace internal
@@ -76,63 +55,33 @@ namespace {
 using internal::state_of;
 using internal::view;
 
-// Upper bound on the text that entity references may add to one text_content
-// call; the parser refuses expansion bombs, this keeps reading bounded too.
-constexpr std::size_t kEntityExpansionBudget = 16U * 1024U * 1024U;
-constexpr int kEntityNestingLimit = 16;
-
+// The character data of a subtree. Entity references never survive loading
+// (parsing replaces them by their text, within a budget), so there is nothing
+// to expand here: only text and CDATA nodes hold characters.
 struct TextCollector {
   std::string out;
-  std::size_t entity_budget = kEntityExpansionBudget;
 
-  void collect_children(xmlNodePtr first, int entity_depth) {
+  void collect_children(xmlNodePtr first) {
     for (xmlNodePtr cur = first; cur != nullptr; cur = cur->next) {
-      collect(cur, entity_depth);
+      collect(cur);
     }
   }
 
-  void collect(xmlNodePtr node, int entity_depth) {
+  void collect(xmlNodePtr node) {
     switch (node->type) {
       case XML_TEXT_NODE:
       case XML_CDATA_SECTION_NODE:
-        append(view(node->content), entity_depth);
+        out.append(view(node->content));
         break;
       case XML_ELEMENT_NODE:
       case XML_DOCUMENT_NODE:
       case XML_ATTRIBUTE_NODE:
       case XML_DOCUMENT_FRAG_NODE:
-        collect_children(node->children, entity_depth);
+        collect_children(node->children);
         break;
-      case XML_ENTITY_REF_NODE: {
-        if (entity_depth >= kEntityNestingLimit || node->children == nullptr ||
-            node->children->type != XML_ENTITY_DECL) {
-          break;
-        }
-        auto* entity = reinterpret_cast<xmlEntityPtr>(node->children);
-        if (entity->etype != XML_INTERNAL_GENERAL_ENTITY) {
-          break;
-        }
-        if (entity->children != nullptr) {
-          collect_children(entity->children, entity_depth + 1);
-        } else {
-          append(view(entity->content), entity_depth + 1);
-        }
-        break;
-      }
       default:
         break;
     }
-  }
-
-  void append(std::string_view text, int entity_depth) {
-    if (entity_depth > 0) {
-      if (text.size() > entity_budget) {
-        entity_budget = 0;
-        return;
-      }
-      entity_budget -= text.size();
-    }
-    out.append(text);
   }
 };
 
@@ -186,17 +135,7 @@ void detach(xmlNodePtr node) {
 
 // Linking by hand: xmlAddChild and its siblings merge adjacent text nodes and
 // free the inserted one, which a handle may still point at.
-void link_last_child(xmlNodePtr parent, xmlNodePtr node) {
-  node->parent = parent;
-  node->prev = parent->last;
-  node->next = nullptr;
-  if (parent->last != nullptr) {
-    parent->last->next = node;
-  } else {
-    parent->children = node;
-  }
-  parent->last = node;
-}
+using internal::link_last_child;
 
 void link_after(xmlNodePtr anchor, xmlNodePtr node) {
   node->parent = anchor->parent;
@@ -453,7 +392,7 @@ std::optional<std::string> Node::attribute(std::string_view attribute_name) cons
         return std::string(view(value->content));
       }
       TextCollector collector;
-      collector.collect_children(value, 0);
+      collector.collect_children(value);
       return std::move(collector.out);
     }
   }
@@ -467,7 +406,7 @@ std::string Node::text_content() const {
       return std::string(view(raw_->content));
     default: {
       TextCollector collector;
-      collector.collect(raw_, 0);
+      collector.collect(raw_);
       return std::move(collector.out);
     }
   }

@@ -18,11 +18,17 @@
 // `all_matches(".//a/b/c")`); a path starting with "/" or "./" is plain XPath.
 // Results are in document order without duplicates.
 //
+// Building. New elements, text and comments are made with libxml2's node
+// functions (new_element, append_element, append_text, ...), their values
+// held as data; markup given as text (parse_fragment and the markup forms of
+// the changing operations) goes through libxml2's parser.
+//
 // Safety. Parsing never touches the network, never loads a DTD or an external
 // entity; the parser's own limits refuse entity-expansion bombs. References to
 // internal entities are replaced by their text right after parsing, within a
 // size limit for the whole document (exceeding it is a parse problem), so no
-// later query can expand them; external entities read as nothing.
+// tree holds an entity reference and reading never expands one; external
+// entities read as nothing.
 
 #include <cstddef>
 #include <cstdint>
@@ -111,6 +117,22 @@ class Node {
   // A detached copy with all attributes and descendants, in the same Document.
   [[nodiscard]] Node deep_copy() const;
 
+  // --- Building: new nodes of this node's Document ---
+  // Values are data, never markup: they are written escaped. A new node is
+  // detached (kept by the Document) until inserted with append_child,
+  // insert_after or insert_before; the append_ functions insert it at once.
+  // An element; `text`, when not empty, becomes its one text child (an empty
+  // element has no child, and is written "<name/>").
+  [[nodiscard]] Node new_element(std::string_view element_name, std::string_view text = {}) const;
+  [[nodiscard]] Node new_text(std::string_view text) const;
+  // A comment cannot hold "--" nor end with "-": such a text gets a space
+  // after the first hyphen of every pair, and after a final hyphen.
+  [[nodiscard]] Node new_comment(std::string_view text) const;
+  // The new element or text as this element's last child (a new text node
+  // stands on its own, never merged with text before it). Returns it.
+  Node append_element(std::string_view element_name, std::string_view text = {}) const;
+  Node append_text(std::string_view text) const;
+
   [[nodiscard]] _xmlNode* raw() const { return raw_; }
   friend bool operator==(const Node& a, const Node& b) { return a.raw_ == b.raw_; }
 
@@ -186,8 +208,15 @@ class Document {
   [[nodiscard]] Document deep_copy() const;
 
   // parse_fragment: well-formed markup (several top-level nodes allowed) parsed
-  // into nodes owned by this Document and in no tree yet.
+  // into nodes owned by this Document and in no tree yet. For markup that
+  // comes as text; the engine's own elements are built with new_element.
   [[nodiscard]] NodeList parse_fragment(std::string_view markup) const;
+
+  // New detached nodes of this Document, as Node::new_element, new_text and
+  // new_comment make them.
+  [[nodiscard]] Node new_element(std::string_view element_name, std::string_view text = {}) const;
+  [[nodiscard]] Node new_text(std::string_view text) const;
+  [[nodiscard]] Node new_comment(std::string_view text) const;
 
   [[nodiscard]] _xmlDoc* raw() const;
 

@@ -32,9 +32,14 @@ struct DocumentState {
   ~DocumentState();
 };
 
-// Moves a detached subtree into `doc` (entity references re-pointed at `doc`'s
-// declarations). The caller records it as an orphan or links it.
+// Moves a detached subtree into `doc`. The caller records it as an orphan or
+// links it.
 void adopt(xmlNodePtr node, xmlDocPtr doc);
+
+// Links a detached `node` as the last child of `parent`, by hand: xmlAddChild
+// merges adjacent text nodes and frees the inserted one, which a handle may
+// still point at.
+void link_last_child(xmlNodePtr parent, xmlNodePtr node);
 
 // The state of the document that owns `node`.
 DocumentState& state_of(xmlNodePtr node);

@@ -11,7 +11,6 @@
 
 #include "engine/document/document.h"
 #include "engine/document/document_internal.h"
-#include "engine/document/load.h"
 
 namespace pairloom::document {
 namespace internal {
@@ -186,140 +185,6 @@ void flatten_entity_references(xmlDocPtr doc, std::vector<ParseProblem>* problem
   }
 }
 
-bool is_name_char(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-         c == '-' || c == '.' || c == ':';
-}
-
-bool is_name_start_char(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':';
-}
-
-bool is_space(char c) {
-  return c == ' ' || c == '\t' || c == '\n';
-}
-
-// Appends `node` as the last child of `parent`, or to `tops` at the top level.
-void place(xmlNodePtr node, xmlNodePtr parent, std::vector<xmlNodePtr>& tops) {
-  if (parent == nullptr) {
-    tops.push_back(node);
-    return;
-  }
-  node->parent = parent;
-  node->prev = parent->last;
-  if (parent->last != nullptr) {
-    parent->last->next = node;
-  } else {
-    parent->children = node;
-  }
-  parent->last = node;
-}
-
-// The markup the engine writes itself (elements, attributes in quotes and
-// plain text: no references, comments, CDATA, processing instructions or
-// carriage returns) built straight into `doc`, which the parser would build
-// the same way but at the cost of a whole document per fragment. Returns false,
-// having built nothing, for anything else; the parser then takes it.
-bool build_plain_fragment(xmlDocPtr doc, std::string_view markup, std::vector<xmlNodePtr>& tops) {
-  if (markup.find_first_of("&\r") != std::string_view::npos || !is_valid_utf8_piece(markup)) {
-    return false;
-  }
-  std::vector<xmlNodePtr> open;
-  const auto fail = [&] {
-    for (xmlNodePtr top : tops) {
-      xmlFreeNode(top);
-    }
-    tops.clear();
-    return false;
-  };
-  std::size_t i = 0;
-  const std::size_t n = markup.size();
-  while (i < n) {
-    if (markup[i] != '<') {
-      const std::size_t next = markup.find('<', i);
-      const std::size_t stop = next == std::string_view::npos ? n : next;
-      xmlNodePtr text = xmlNewDocTextLen(doc, reinterpret_cast<const xmlChar*>(markup.data() + i),
-                                         static_cast<int>(stop - i));
-      place(text, open.empty() ? nullptr : open.back(), tops);
-      i = stop;
-      continue;
-    }
-    ++i;
-    const bool closing = i < n && markup[i] == '/';
-    if (closing) {
-      ++i;
-    }
-    const std::size_t name_start = i;
-    while (i < n && is_name_char(markup[i])) {
-      ++i;
-    }
-    if (i == name_start || !is_name_start_char(markup[name_start])) {
-      return fail();
-    }
-    const std::string name(markup.substr(name_start, i - name_start));
-    if (closing) {
-      while (i < n && is_space(markup[i])) {
-        ++i;
-      }
-      if (i >= n || markup[i] != '>' || open.empty() ||
-          view(open.back()->name) != std::string_view(name)) {
-        return fail();
-      }
-      ++i;
-      open.pop_back();
-      continue;
-    }
-    xmlNodePtr element = xmlNewDocNode(doc, nullptr, xml_chars(name), nullptr);
-    place(element, open.empty() ? nullptr : open.back(), tops);
-    for (;;) {
-      while (i < n && is_space(markup[i])) {
-        ++i;
-      }
-      if (i >= n) {
-        return fail();
-      }
-      if (markup[i] == '>') {
-        ++i;
-        open.push_back(element);
-        break;
-      }
-      if (markup[i] == '/') {
-        if (i + 1 >= n || markup[i + 1] != '>') {
-          return fail();
-        }
-        i += 2;
-        break;
-      }
-      const std::size_t attribute_start = i;
-      while (i < n && is_name_char(markup[i])) {
-        ++i;
-      }
-      if (i == attribute_start || !is_name_start_char(markup[attribute_start]) || i + 1 >= n ||
-          markup[i] != '=' || (markup[i + 1] != '"' && markup[i + 1] != '\'')) {
-        return fail();
-      }
-      const std::string attribute(markup.substr(attribute_start, i - attribute_start));
-      const char quote = markup[i + 1];
-      const std::size_t value_start = i + 2;
-      const std::size_t value_end = markup.find(quote, value_start);
-      if (value_end == std::string_view::npos) {
-        return fail();
-      }
-      const std::string value(markup.substr(value_start, value_end - value_start));
-      if (value.find_first_of("<\t\n") != std::string::npos ||
-          xmlHasProp(element, xml_chars(attribute)) != nullptr) {
-        return fail();
-      }
-      xmlNewProp(element, xml_chars(attribute), xml_chars(value));
-      i = value_end + 1;
-    }
-  }
-  if (!open.empty()) {
-    return fail();
-  }
-  return true;
-}
-
 }  // namespace
 
 xmlDictPtr shared_dictionary() {
@@ -385,17 +250,10 @@ xmlDocPtr parse_raw(std::string_view text, std::vector<ParseProblem>* problems) 
 }
 
 NodeList parse_fragment_into(DocumentState& state, std::string_view markup) {
-  // The markup is parsed inside a wrapper element of its own document; its
+  // The markup is parsed by libxml2 inside a wrapper element of its own
+  // document (its entity references flattened like any parsed text's); its
   // top-level nodes then move into this document as orphans.
   NodeList nodes;
-  std::vector<xmlNodePtr> built;
-  if (build_plain_fragment(state.doc, markup, built)) {
-    for (xmlNodePtr node : built) {
-      state.orphans.insert(node);
-      nodes.push_back(Node(node));
-    }
-    return nodes;
-  }
   static constexpr std::string_view kOpen = "<pairloom-fragment>";
   static constexpr std::string_view kClose = "</pairloom-fragment>";
   std::string text;

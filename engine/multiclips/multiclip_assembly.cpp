@@ -29,19 +29,62 @@ using catalogue::ClipRecord;
 using catalogue::FileRecord;
 using document::Node;
 
-// The import options and the empty bin that every call adds to the working copy.
-constexpr std::string_view multiclip_bin_template =
-    "<?xml version='1.0' encoding='UTF-8'?> <!DOCTYPE xmeml> <xmeml version='4'> <importoptions> "
-    "<createnewproject>FALSE</createnewproject> <targetprojectname></targetprojectname> "
-    "<defsequencepresetname>(auto)</defsequencepresetname> "
-    "<filterreconnectmediafiles>TRUE</filterreconnectmediafiles> "
-    "<filterincludemarkers>TRUE</filterincludemarkers> "
-    "<filterincludeeffects>TRUE</filterincludeeffects> "
-    "<filterincludesequencesettings>FALSE</filterincludesequencesettings> "
-    "<displaynonfatalerrors>FALSE</displaynonfatalerrors> "
-    "<createfcpprojectatxmlfilepath>FALSE</createfcpprojectatxmlfilepath> "
-    "<deletethisxmlfileatimport>FALSE</deletethisxmlfileatimport> </importoptions> <bin> "
-    "<name>Multiclips</name> <children></children> </bin> </xmeml>";
+// The import options that every call adds to the working copy, in order.
+struct ImportOption {
+  std::string_view name;
+  std::string_view value;
+};
+constexpr ImportOption import_options[] = {
+    {"createnewproject", "FALSE"},
+    {"targetprojectname", ""},
+    {"defsequencepresetname", "(auto)"},
+    {"filterreconnectmediafiles", "TRUE"},
+    {"filterincludemarkers", "TRUE"},
+    {"filterincludeeffects", "TRUE"},
+    {"filterincludesequencesettings", "FALSE"},
+    {"displaynonfatalerrors", "FALSE"},
+    {"createfcpprojectatxmlfilepath", "FALSE"},
+    {"deletethisxmlfileatimport", "FALSE"},
+};
+
+// Appends the import options and the empty "Multiclips" bin to `xmeml`, each
+// child of theirs after a space and the last one followed by a space. Returns
+// the bin's "children".
+Node append_multiclip_bin(const Node& xmeml) {
+  const Node options = xmeml.append_element("importoptions");
+  for (const ImportOption& option : import_options) {
+    options.append_text(" ");
+    options.append_element(option.name, option.value);
+  }
+  options.append_text(" ");
+  const Node bin = xmeml.append_element("bin");
+  bin.append_text(" ");
+  bin.append_element("name", "Multiclips");
+  bin.append_text(" ");
+  const Node children = bin.append_element("children");
+  bin.append_text(" ");
+  return children;
+}
+
+// The multiclip element of multiclip `number` (its id ends with a space, its
+// name does not), its children each after a space, with one empty "angle".
+Node new_multiclip_element(const Node& context, const std::string& number,
+                           const std::string& master_clip_id) {
+  const Node multiclip = context.new_element("multiclip");
+  multiclip.set_attribute("id", "Multiclip " + number + " ");
+  multiclip.append_text(" ");
+  multiclip.append_element("name", "Multiclip " + number);
+  multiclip.append_text(" ");
+  multiclip.append_element("collapsed", "FALSE");
+  multiclip.append_text(" ");
+  multiclip.append_element("synctype", "1");
+  multiclip.append_text(" ");
+  multiclip.append_element("angle");
+  multiclip.append_text(" ");
+  multiclip.append_element("masterclipid", master_clip_id);
+  multiclip.append_text(" ");
+  return multiclip;
+}
 
 constexpr std::string_view progress_heading = "Making Multiclips...";
 
@@ -99,12 +142,7 @@ MulticlipResult make_multiclips(const MulticlipInput& input, OperationHost& host
 
   // The import options and the "Multiclips" bin, added also when no multiclip
   // is made.
-  Node bin_children = [&] {
-    document::ParsedDocument parsed = document::Document::parse(multiclip_bin_template);
-    xmeml->append_child(*parsed.document.first_match("//importoptions"));
-    xmeml->append_child(*parsed.document.first_match("//bin"));
-    return *xmeml->all_matches("./bin").last()->first_match("./children");
-  }();
+  const Node bin_children = append_multiclip_bin(*xmeml);
 
   host.progress_start(progress_heading, total);
   const bool watched = host.watched();
@@ -309,45 +347,42 @@ MulticlipResult make_multiclips(const MulticlipInput& input, OperationHost& host
     }
 
     // The multiclip element and the media delay of the first angle, right
-    // after the picture clip item's fielddominance. The master clip id is set
-    // as text: an id may hold characters that are markup.
-    const document::NodeList multiclip_markup = xml_clone.parse_fragment(
-        "<multiclip id='Multiclip " + number + " '> <name>Multiclip " + number +
-        "</name> <collapsed>FALSE</collapsed> <synctype>1</synctype> <angle></angle> "
-        "<masterclipid></masterclipid> </multiclip> <mediadelay>" +
-        std::to_string(media_delays.front()) + "</mediadelay>");
-    std::optional<Node> m;
-    for (Node node : multiclip_markup) {
-      if (node.is_element_named("multiclip")) {
-        m = node;
-        break;
-      }
+    // after the picture clip item's fielddominance.
+    const Node m = new_multiclip_element(mc, number, new_id);
+    if (const std::optional<Node> field_dominance =
+            mc.first_match("./media/video/track/clipitem/fielddominance")) {
+      field_dominance->insert_after(
+          document::NodeList({m, mc.new_text(" "),
+                              mc.new_element("mediadelay", std::to_string(media_delays.front()))}));
+    } else {
+      trace_line("multiclip " + number +
+                 ": its picture clip item has no fielddominance to place the multiclip after");
     }
-    mc.first_match("./media/video/track/clipitem/fielddominance")->insert_after(multiclip_markup);
-    m->first_match("./masterclipid")->set_text_content(new_id);
 
     const document::NodeList sound_histories =
         mc.all_matches("./media/audio/track/clipitem/itemhistory");
     for (Node history : sound_histories) {
-      history.insert_after("<mediadelay>0</mediadelay> <multiclip id='Multiclip " + number +
-                           " '/>");
+      const Node reference = mc.new_element("multiclip");
+      reference.set_attribute("id", "Multiclip " + number + " ");
+      history.insert_after(
+          document::NodeList({mc.new_element("mediadelay", "0"), mc.new_text(" "), reference}));
     }
     if (sound_histories.empty() && !mc.all_matches("./media/audio/track/clipitem").empty()) {
       trace_line("multiclip " + number +
                  ": its sound clip items have no itemhistory to place their media delay after");
     }
 
-    Node angle_element = *m->first_match("./angle");
+    Node angle_element = *m.child_element("angle");
     for (std::size_t j = 0; j < angles.size(); ++j) {
       if (j > 0) {
-        const Node next_angle = *xml_clone.parse_fragment("<angle></angle>").first();
+        const Node next_angle = mc.new_element("angle");
         angle_element.insert_after(next_angle);
         angle_element = next_angle;
       }
       angle_element.append_child(angles[j]);
       if (std::optional<Node> history =
               angle_element.first_match("./clip/media/video/track/clipitem/itemhistory")) {
-        history->insert_after("<mediadelay>" + std::to_string(media_delays[j]) + "</mediadelay>");
+        history->insert_after(mc.new_element("mediadelay", std::to_string(media_delays[j])));
       } else {
         trace_line("multiclip " + number + ": angle " + std::to_string(j + 1) +
                    " has no picture itemhistory; its media delay is left out");

@@ -174,10 +174,11 @@ TEST_F(BinSyncRun, SettingsCommentIsTheLastChildOfXmeml) {
   EXPECT_NE(engine.new_xml->find("\n<!-- Video Source TC"), std::string::npos);
 }
 
-// A host may hand over any text; a comment cannot hold "--".
+// A host may hand over any text; a comment cannot hold "--", and a file
+// cannot hold most control characters; line ends read as line feeds.
 TEST_F(BinSyncRun, SettingsCommentStaysOneComment) {
   load(three_pictures());
-  engine.camera_audio_choice = "maybe -- or not-";
+  engine.camera_audio_choice = "maybe -- or not-\r\nor\rso\x01";
   engine.tandrel_bins();
   const Document out = output();
   const document::NodeList children = out.root()->children();
@@ -185,7 +186,7 @@ TEST_F(BinSyncRun, SettingsCommentStaysOneComment) {
   EXPECT_EQ(comment.kind(), document::NodeKind::comment);
   EXPECT_EQ(comment.text_content(),
             " Video Source TC, Audio Source TC, Trim common duration, Keep camera audio? maybe - - "
-            "or not-, Multiclip 2 angles ");
+            "or not-\nor\nso, Multiclip 2 angles ");
 }
 
 TEST_F(BinSyncRun, DroppedCameraSoundAndAllBinsMarked) {

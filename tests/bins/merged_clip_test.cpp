@@ -250,20 +250,39 @@ TEST(MergedClip, MarksOnlyAsManyBinsAsEnclose) {
   EXPECT_EQ(parsed.document.all_matches("//bin/name").text_content(), "OuterInner Synced");
 }
 
-TEST(MergedClip, LinkSetMarkup) {
-  EXPECT_EQ(bins::link_set_markup({"v"}, {"a1", "a2"}, {}),
-            "\n<link>\n<linkclipref>v5</linkclipref>\n</link>\n"
-            "<link>\n<linkclipref>a15</linkclipref>\n</link>\n"
-            "<link>\n<linkclipref>a25</linkclipref>\n</link>\n");
-  // n items each linking to all n: item i takes the group index of its link
-  // to itself, position i * n + i.
-  EXPECT_EQ(bins::link_set_markup({}, {"a1", "a2"}, {"1", "x", "y", "2"}),
-            "\n<link>\n<linkclipref>a15</linkclipref>\n<groupindex>1</groupindex>\n</link>\n"
-            "<link>\n<linkclipref>a25</linkclipref>\n<groupindex>2</groupindex>\n</link>\n");
-  // Too few group indexes: the links past the list have none.
-  EXPECT_EQ(bins::link_set_markup({}, {"a&1", "a2"}, {"<1>"}),
-            "\n<link>\n<linkclipref>a&amp;15</linkclipref>\n<groupindex>&lt;1&gt;</groupindex>\n"
-            "</link>\n<link>\n<linkclipref>a25</linkclipref>\n</link>\n");
+TEST(MergedClip, LinkSetNodes) {
+  auto parsed = document::Document::parse("<xmeml/>");
+  const document::Node context = parsed.document.node();
+  struct Case {
+    bins::LinkSet ids;
+    std::string markup;
+  };
+  const std::vector<Case> cases = {
+      {{{"v"}, {"a1", "a2"}, {}},
+       "\n<link>\n<linkclipref>v5</linkclipref>\n</link>\n"
+       "<link>\n<linkclipref>a15</linkclipref>\n</link>\n"
+       "<link>\n<linkclipref>a25</linkclipref>\n</link>\n"},
+      // n items each linking to all n: item i takes the group index of its
+      // link to itself, position i * n + i.
+      {{{}, {"a1", "a2"}, {"1", "x", "y", "2"}},
+       "\n<link>\n<linkclipref>a15</linkclipref>\n<groupindex>1</groupindex>\n</link>\n"
+       "<link>\n<linkclipref>a25</linkclipref>\n<groupindex>2</groupindex>\n</link>\n"},
+      // Too few group indexes: the links past the list have none. Values are
+      // text; an empty one makes an empty element.
+      {{{}, {"a&1", "a2"}, {"<1>"}},
+       "\n<link>\n<linkclipref>a&amp;15</linkclipref>\n<groupindex>&lt;1&gt;</groupindex>\n"
+       "</link>\n<link>\n<linkclipref>a25</linkclipref>\n</link>\n"},
+      {{{}, {"a\r1"}, {""}},
+       "\n<link>\n<linkclipref>a&#13;15</linkclipref>\n<groupindex/>\n</link>\n"},
+  };
+  for (const Case& c : cases) {
+    const document::NodeList nodes = bins::link_set_nodes(context, c.ids);
+    EXPECT_EQ(nodes.serialize(), c.markup);
+    // Each call makes new, detached nodes.
+    for (const document::Node& node : nodes)
+      EXPECT_FALSE(node.parent());
+    EXPECT_NE(bins::link_set_nodes(context, c.ids)[0], nodes[0]);
+  }
 }
 
 TEST(MergedClip, Names) {

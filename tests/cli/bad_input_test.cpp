@@ -137,8 +137,9 @@ std::string large_project() {
 
 // What a row's set-up leaves for the run and the checks.
 struct Prepared {
-  std::string arguments{};         // after "bins", quoted for the shell
+  std::string arguments{};         // after the command, quoted for the shell
   std::function<void()> during{};  // runs beside tandrel (a FIFO's reader), if set
+  std::string command = "bins";
 };
 
 class Scratch;
@@ -270,6 +271,21 @@ std::string cut_short() {
   const std::string whole =
       read_text(fs::path(TANDREL_SOURCE_DIR) / "examples" / "dailies" / "dailies.xml");
   return whole.substr(0, 60000);
+}
+
+// The cut sequence example, cut off in the middle of its sequence.
+std::string cut_sequence_cut_short() {
+  const std::string whole =
+      read_text(fs::path(TANDREL_SOURCE_DIR) / "examples" / "cut_sequence" / "cut_sequence.xml");
+  return whole.substr(0, whole.size() / 2);
+}
+
+// `tandrel sequence` on `text`.
+Prepared sequence_prepared(const Scratch& s, std::string_view text) {
+  s.write("in.xml", text);
+  Prepared prepared{s.quoted("in.xml") + " -o " + s.quoted("out.xml")};
+  prepared.command = "sequence";
+  return prepared;
 }
 
 int lines_of(const std::string& text) {
@@ -551,6 +567,29 @@ std::vector<Row> rows() {
                          "clip"},
     });
   }
+  // The same defects through the sequence sync.
+  table.push_back(Row{
+      .name = "sequence: empty file",
+      .setup = [](Scratch& s) { return sequence_prepared(s, ""); },
+      .status = 3,
+      .errors = {"holds no sequence with audio clip items"},
+  });
+  table.push_back(Row{
+      .name = "sequence: cut short",
+      .setup = [](Scratch& s) { return sequence_prepared(s, cut_sequence_cut_short()); },
+      .status = 3,
+      .errors = {"holds no sequence with audio clip items"},
+  });
+  table.push_back(Row{
+      .name = "sequence: entity bomb",
+      .setup = [](Scratch& s) { return sequence_prepared(s, entity_bomb()); },
+      .status = 3,
+  });
+  table.push_back(Row{
+      .name = "sequence: very deep nesting",
+      .setup = [](Scratch& s) { return sequence_prepared(s, deep_nesting()); },
+      .status = 3,
+  });
   return table;
 }
 
@@ -568,7 +607,7 @@ TEST_P(BadInput, HasItsOutcome) {
     if (setup.during) {
       beside = std::async(std::launch::async, setup.during);
     }
-    run = run_tandrel("bins " + setup.arguments, folder());
+    run = run_tandrel(setup.command + " " + setup.arguments, folder());
     fs::remove(at("stdout.txt"));
     fs::remove(at("stderr.txt"));
     if (beside.valid()) {

@@ -390,6 +390,85 @@ TEST(ParseFragment, BuildsTheSameNodesAsTheParser) {
   }
 }
 
+TEST(BuildingTest, ValuesAreTextWrittenEscaped) {
+  struct Case {
+    std::string value;
+    std::string written;
+  };
+  const std::vector<Case> cases = {
+      {"plain", "<v>plain</v>"},
+      {"", "<v/>"},  // no text child at all
+      {"A & B <c> ]]>", "<v>A &amp; B &lt;c&gt; ]]&gt;</v>"},
+      {"&amp; &#13;", "<v>&amp;amp; &amp;#13;</v>"},  // no reference is decoded
+      {"1\r\n2", "<v>1&#13;\n2</v>"},
+      {"Caf\xC3\xA9 \"q\" 'a'", "<v>Caf\xC3\xA9 \"q\" 'a'</v>"},
+  };
+  Document doc = parse_ok("<r/>");
+  for (const Case& c : cases) {
+    const Node element = doc.new_element("v", c.value);
+    EXPECT_FALSE(element.parent()) << c.value;
+    EXPECT_EQ(element.serialize(), c.written) << c.value;
+    EXPECT_EQ(element.text_content(), c.value);
+    EXPECT_EQ(element.children().size(), c.value.empty() ? 0U : 1U) << c.value;
+    // What the parser makes of the written form is the same tree.
+    EXPECT_EQ(doc.parse_fragment(c.written).serialize(), c.written) << c.value;
+    EXPECT_EQ(doc.parse_fragment(c.written).text_content(), c.value) << c.value;
+  }
+}
+
+TEST(BuildingTest, BuiltNodesJoinTheTreeAsPlacedAndTextIsNotMerged) {
+  Document doc = parse_ok("<r><a/><z/></r>");
+  const Node root = *doc.root();
+  const Node bin = root.append_element("bin");
+  const Node space = bin.append_text(" ");
+  const Node name = bin.append_element("name", "Multiclips");
+  bin.append_text(" ");
+  bin.append_text("\n");  // its own text node
+  EXPECT_EQ(bin.children().size(), 4U);
+  EXPECT_EQ(space.parent(), bin);
+  EXPECT_EQ(name.previous_sibling(), space);
+  const Node item = bin.new_element("item");
+  item.set_attribute("id", "x \"1\" ");
+  root.child_element("a")->insert_after(NodeList({item, doc.new_text("\n"), doc.new_comment("c")}));
+  root.child_element("z")->insert_before(doc.new_element("y", "<>"));
+  EXPECT_EQ(root.serialize(),
+            "<r><a/><item id=\"x &quot;1&quot; \"/>\n<!--c--><y>&lt;&gt;</y><z/>"
+            "<bin> <name>Multiclips</name> \n</bin></r>");
+  // A text node holds children of none: appending to it keeps the new node
+  // detached, owned by the document.
+  const Node detached = space.append_element("nowhere");
+  EXPECT_FALSE(detached.parent());
+  // Built in one document, inserted in another: the receiver takes it over.
+  Document other = parse_ok("<o/>");
+  const Node moved = doc.new_element("m", "v");
+  other.root()->append_child(moved);
+  { Document gone = std::move(doc); }
+  EXPECT_EQ(other.root()->serialize(), "<o><m>v</m></o>");
+}
+
+TEST(BuildingTest, CommentsNeverHoldADoubleHyphen) {
+  Document doc = parse_ok("<r/>");
+  struct Case {
+    std::string text;
+    std::string written;
+  };
+  const std::vector<Case> cases = {
+      {" Video Source TC, Multiclip 4 angles ", "<!-- Video Source TC, Multiclip 4 angles -->"},
+      {"a--b", "<!--a- -b-->"},
+      {"a---b", "<!--a- - -b-->"},
+      {"ends-", "<!--ends- -->"},
+      {"& <x>", "<!--& <x>-->"},
+  };
+  for (const Case& c : cases) {
+    const Node comment = doc.new_comment(c.text);
+    EXPECT_EQ(comment.serialize(), c.written) << c.text;
+    // The written comment reads back as one comment.
+    const NodeList parsed = doc.parse_fragment(c.written);
+    ASSERT_EQ(parsed.size(), 1U) << c.text;
+    EXPECT_EQ(parsed[0].kind(), NodeKind::comment) << c.text;
+  }
+}
+
 TEST(ParseFragment, UnbalancedMarkupStillYieldsWhatTheParserRecovers) {
   ParsedDocument parsed = Document::parse("<?xml version=\"1.0\"?>\n<root/>\n");
   const NodeList nodes = parsed.document.parse_fragment("<a><b>text</a>");

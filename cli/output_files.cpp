@@ -1,0 +1,44 @@
+#include "cli/output_files.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "cli/command.h"
+
+namespace tandrel {
+namespace {
+
+namespace fs = std::filesystem;
+
+// True when both paths name one existing file (also through links).
+bool same_file(const std::string& a, const std::string& b) {
+  std::error_code error;
+  return fs::equivalent(a, b, error) && !error;
+}
+
+}  // namespace
+
+void check_output_paths(const std::string& input,
+                        const std::vector<std::pair<std::string, std::string>>& outputs) {
+  for (std::size_t i = 0; i < outputs.size(); ++i) {
+    const auto& [what, path] = outputs[i];
+    if (path.empty()) {
+      continue;
+    }
+    if (path == input || same_file(path, input)) {
+      throw CommandFailure(ExitStatus::wrong_usage,
+                           what + " " + path +
+                               " is the input file; tandrel never changes its input, choose "
+                               "another file name");
+    }
+    for (std::size_t j = i + 1; j < outputs.size(); ++j) {
+      const std::string& other = outputs[j].second;
+      if (!other.empty() && (other == path || same_file(other, path))) {
+        throw CommandFailure(ExitStatus::wrong_usage,
+                             what + " and " + outputs[j].first + " name the same file " + path);
+      }
+    }
+  }
+}
+
+}  // namespace tandrel

@@ -1,0 +1,54 @@
+#pragma once
+// Camera track preparation: the working copy of a sequence is renamed, loses
+// its links and master clip references, and has its camera audio tracks
+// disabled; one detached copy of each distinct camera audio track is kept
+// for the phases that build the new tracks.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "engine/catalogue/sequence_record.h"
+#include "engine/document/document.h"
+
+namespace pairloom::sequences {
+
+// How many of a sequence's first audio tracks carry camera audio: the
+// requested number, at least 1 and at most the tracks there are (0 when there
+// are none).
+[[nodiscard]] std::int64_t usable_camera_tracks(std::int64_t requested, std::size_t tracks);
+
+// Drops the copies that repeat their neighbour: walking from the last entry
+// down to the second, an entry is dropped when it or the entry before it has
+// no clipitems, or when their clipitems at one of the positions 0 to 4 refer
+// to the same file (the `id` of the first `file` inside each; clipitems
+// without one refer to none). The first entry always stays. Returns the
+// number of clipitems of the entries kept after the first, for the progress
+// count.
+[[nodiscard]] std::int64_t drop_repeated_camera_tracks(std::vector<document::Document>& tracks);
+
+struct CameraTrackPreparation {
+  std::int64_t camera_tracks = 0;         // the camera tracks used, after clamping
+  std::size_t copies_before = 0;          // copies taken, before de-duplication
+  std::int64_t clipitems_to_work_on = 0;  // clipitems on the distinct copies
+};
+
+// Prepares `record`: the working copy is made again from `sequence_markup`
+// when an earlier run consumed it; its name gets " Synced"; the link
+// (`linky_dinky`) elements of its video and audio clipitems and every
+// `masterclipid` go; of the first `camera_audio_tracks` audio tracks (see
+// usable_camera_tracks), from the last to the first, a copy is taken and then
+// the track's own `enabled` becomes "FALSE" (a track without one stays as it
+// is). The distinct copies, highest-numbered track first, become
+// `unique_camera_audio_tracks`.
+[[nodiscard]] CameraTrackPreparation prepare_camera_audio_tracks(catalogue::SequenceRecord& record,
+                                                                 std::int64_t camera_audio_tracks);
+
+// The `track` children of the sequence's own audio section
+// (sequence/media/audio), in document order.
+[[nodiscard]] std::vector<document::Node> audio_tracks_of(const document::Node& sequence);
+
+// The sequence's own audio section, or none.
+[[nodiscard]] std::optional<document::Node> audio_section_of(const document::Node& sequence);
+
+}  // namespace pairloom::sequences

@@ -1,0 +1,247 @@
+#include "engine/sequences/matching_audio.h"
+
+#include <algorithm>
+#include <memory>
+#include <utility>
+
+#include "engine/bins/audio_choice.h"
+#include "engine/bins/audio_start_index.h"
+#include "engine/bins/file_names.h"
+#include "engine/catalogue/sequence_parsing.h"
+#include "engine/catalogue/timecode_field.h"
+#include "engine/multiclips/multiple_monos.h"
+#include "engine/sequences/clipitem_reading.h"
+#include "engine/sequences/frame_arithmetic.h"
+#include "engine/timecode/rate_conversion.h"
+#include "engine/trace/trace.h"
+
+namespace pairloom::sequences {
+namespace {
+
+std::string quoted(std::string_view text) {
+  return "\"" + std::string(text) + "\"";
+}
+
+std::string not_found_line(const std::string& timecode, const std::string& name) {
+  return timecode + " Could not find replacement audio for " + quoted(name);
+}
+
+std::string joined_names(const std::vector<catalogue::ClipRecord>& sounds,
+                         const std::vector<std::size_t>& candidates) {
+  std::string names;
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    if (i > 0) {
+      names += " and ";
+    }
+    names += sounds[candidates[i]].name;
+  }
+  return names;
+}
+
+// Removes candidates recorded wholly after the clipitem's out point or before
+// its in point, frames compared as they stand.
+void prune_by_marks(std::vector<std::size_t>& candidates, const bins::SoundSearch& sounds,
+                    catalogue::TimecodeField sound_field, std::int64_t camera_start,
+                    const ClipitemValues& values) {
+  std::vector<std::size_t> kept;
+  for (const std::size_t position : candidates) {
+    const catalogue::ClipRecord& sound = sounds.sounds[position];
+    const std::optional<std::int64_t> frame = catalogue::frame_of(sound, sound_field);
+    if (!frame) {
+      continue;
+    }
+    const std::int64_t start = frames_plus(*frame, sounds.offset_adjustment);
+    if (frames_plus(camera_start, values.out) < start) {
+      trace::line("***** this audio was recorded after the out point");
+      continue;
+    }
+    if (frames_plus(camera_start, values.in) > frames_plus(start, sound.duration)) {
+      trace::line("***** this audio was recorded before the in point");
+      continue;
+    }
+    kept.push_back(position);
+  }
+  candidates = std::move(kept);
+}
+
+// The bin and name rules among several candidates.
+void narrow_by_bins_and_names(std::vector<std::size_t>& candidates, const MatchingInput& input,
+                              const catalogue::FileRecord& camera_file) {
+  const std::vector<catalogue::ClipRecord>& sounds = input.sounds.sounds;
+  const std::optional<std::size_t> picture = input.lookups.pictures_by_file.find(camera_file.id);
+  if (!picture) {
+    return;
+  }
+  const catalogue::ClipRecord& matching_video = input.pictures[*picture];
+  std::size_t most_in_common = 0;
+  std::vector<std::size_t> best;
+  std::vector<std::size_t> same_name;
+  const std::string_view video_stem = bins::file_name_stem(matching_video.name);
+  for (const std::size_t position : candidates) {
+    const std::size_t in_common = bins::bins_in_common(matching_video, sounds[position]);
+    if (in_common > most_in_common) {
+      most_in_common = in_common;
+      best.assign(1, position);
+    } else if (in_common == most_in_common) {
+      best.push_back(position);
+    }
+    if (bins::file_name_stem(sounds[position].name) == video_stem) {
+      same_name.push_back(position);
+    }
+  }
+  trace::line("bins in common: " + std::to_string(most_in_common) + " for " +
+              std::to_string(best.size()) + " candidates");
+  if (same_name.size() == 1) {
+    candidates = std::move(same_name);
+  } else if (!best.empty()) {
+    std::stable_sort(best.begin(), best.end(), [&sounds](std::size_t a, std::size_t b) {
+      return sounds[a].name < sounds[b].name;
+    });
+    candidates = std::move(best);
+  }
+}
+
+}  // namespace
+
+void take_replacement(catalogue::SequenceAudioRecord& record, const catalogue::ClipRecord& sound) {
+  record.replacement_file_id = sound.file_id;
+  record.replacement_clip_id = sound.clip_id;
+  record.replacement_name = sound.name;
+  record.replacement_number_of_audio_tracks = sound.number_of_audio_tracks;
+  record.replacement_files_xml = sound.files_xml;
+  const std::string text =
+      "<links>" + catalogue::working_copy_text(sound.link_nodes.serialize()) + "</links>";
+  auto links = std::make_shared<document::Document>(document::Document::parse(text).document);
+  document::NodeList kept;
+  if (const std::optional<document::Node> root = links->root()) {
+    for (const document::Node& child : root->children()) {
+      if (!child.is_element_named("linky_dinky")) {
+        continue;
+      }
+      for (const std::string_view name : {"mediatype", "trackindex", "clipindex", "groupindex"}) {
+        child.select_all(name).remove();
+      }
+      kept.push_back(child);
+    }
+  }
+  record.link_document = std::move(links);
+  record.link_markup = std::move(kept);
+}
+
+ClipitemMatch find_matching_audio(const document::Node& clipitem, MatchingInput& input) {
+  const catalogue::SequenceRecord& sequence = input.sequence;
+  std::optional<document::Node> source = clipitem;
+  if (!clipitem.select_first("name")) {
+    source = referenced_clipitem(clipitem, input.lookups.clipitems);
+  }
+  const std::optional<ClipitemValues> values =
+      source ? read_clipitem_values(*source) : std::nullopt;
+  if (!values) {
+    // Nothing to match on: no name, marks, file or start.
+    const document::Node& named = source ? *source : clipitem;
+    const std::optional<std::int64_t> start = clipitem_start(named);
+    trace::line("clipitem " + clipitem.attribute("id").value_or("") + " cannot be read");
+    return {MatchKind::not_found,
+            not_found_line(record_timecode(start.value_or(0), sequence), name_for_report(named)),
+            std::nullopt};
+  }
+  const std::string timecode = record_timecode(values->start, sequence);
+  trace::line(timecode + " start " + std::to_string(values->start) + " first frame " +
+              std::to_string(sequence.first_frame) + " " + values->name + " file " +
+              values->file_id);
+  const auto quoted_sequence = quoted(sequence.name);
+
+  // A clipitem that already plays a bin sound clip keeps it.
+  if (const std::optional<std::size_t> sound = input.lookups.sounds_by_file.find(values->file_id)) {
+    trace::line("the file is a bin sound clip's");
+    const std::optional<std::size_t> record = input.audio_records.find(values->file_id);
+    if (!record) {
+      return {MatchKind::unrecorded, "", std::nullopt};
+    }
+    const catalogue::ClipRecord& a = input.sounds.sounds[*sound];
+    take_replacement(input.sequence.unique_audio_clips[*record], a);
+    return {MatchKind::previously_synced,
+            timecode + " Previously synced " + quoted(values->name) + " in sequence " +
+                quoted_sequence + " was synced with " + quoted(a.name) + " in bin " +
+                quoted(a.bin.value_or("")),
+            std::nullopt};
+  }
+
+  const std::optional<std::size_t> camera_position = input.lookups.files.find(values->file_id);
+  if (!camera_position) {
+    return {MatchKind::not_found, not_found_line(timecode, values->name), std::nullopt};
+  }
+  const catalogue::FileRecord& camera_file = input.sounds.files[*camera_position];
+  const catalogue::TimecodeChoice choice = input.sounds.choice;
+  std::optional<bins::PictureSpan> span;
+  if (choice.picture && choice.sound) {
+    span = bins::picture_span(camera_file, *choice.picture, *choice.picture);
+  }
+  std::vector<std::size_t> candidates;
+  if (span) {
+    trace::line("camera file frame " + std::to_string(span->frame) + " timebase " +
+                std::to_string(span->timebase));
+    candidates = bins::find_audio_candidates(input.sounds, *span);
+  }
+  trace::line("candidates: " + std::to_string(candidates.size()));
+  if (candidates.size() > 1) {
+    prune_by_marks(candidates, input.sounds, *choice.sound, span->frame, *values);
+  }
+  if (candidates.empty()) {
+    return {MatchKind::not_found, not_found_line(timecode, values->name), std::nullopt};
+  }
+  if (candidates.size() > 1) {
+    narrow_by_bins_and_names(candidates, input, camera_file);
+  }
+  const std::vector<catalogue::ClipRecord>& sounds = input.sounds.sounds;
+  if (candidates.size() > 1) {
+    const std::string count = std::to_string(candidates.size());
+    const std::string names = joined_names(sounds, candidates);
+    if (multiclips::check_for_multiple_monos(sounds, candidates) ==
+        static_cast<std::int64_t>(candidates.size())) {
+      trace::line("ALL THESE AUDIO FILES ARE THE SAME TAKE");
+      return {MatchKind::multiple_monos,
+              timecode + " Found " + count + " audio clips for " + quoted(values->name) +
+                  " (a single polyphonic clip of the take is needed instead of the mono clips: " +
+                  names + ")",
+              std::nullopt};
+    }
+    return {MatchKind::several,
+            timecode + " Found " + count + " audio clips for " + quoted(values->name) +
+                " (unable to choose between " + names + ")",
+            std::nullopt};
+  }
+
+  const catalogue::ClipRecord& s = sounds[candidates.front()];
+  const std::optional<std::size_t> record = input.audio_records.find(values->file_id);
+  if (!record) {
+    return {MatchKind::unrecorded, "", std::nullopt};
+  }
+  const std::optional<std::int64_t> sound_frame = catalogue::frame_of(s, *choice.sound);
+  const std::optional<std::int64_t> sound_timebase = catalogue::timebase_of(s, *choice.sound);
+  const std::optional<std::int64_t> adjusted =
+      sound_frame && sound_timebase
+          ? timecode::to_picture_frames(*sound_frame, *sound_timebase, span->timebase)
+          : std::nullopt;
+  const std::optional<std::int64_t> length =
+      sound_timebase ? timecode::to_picture_frames(s.duration, *sound_timebase, span->timebase)
+                     : std::nullopt;
+  if (!adjusted || !length) {
+    return {MatchKind::not_found, not_found_line(timecode, values->name), std::nullopt};
+  }
+  const std::int64_t sync_offset =
+      frames_plus(frames_minus(*adjusted, span->frame), input.sounds.offset_adjustment);
+  catalogue::SequenceAudioRecord& e = input.sequence.unique_audio_clips[*record];
+  take_replacement(e, s);
+  e.frame = *adjusted;
+  e.duration = *length;
+  e.syncoffset = sync_offset;
+  trace::line(values->name + " synced with " + s.name + ": length " + std::to_string(*length) +
+              ", sync offset " + std::to_string(sync_offset));
+  return {MatchKind::synced,
+          timecode + " " + quoted(values->name) + " in sequence " + quoted_sequence +
+              " was synced with " + quoted(s.name) + " in bin " + quoted(s.bin.value_or("")),
+          adjusted};
+}
+
+}  // namespace pairloom::sequences

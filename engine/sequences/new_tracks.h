@@ -1,0 +1,48 @@
+#pragma once
+// New tracks: each prototype enters the sequence's working copy once per
+// sound channel, before the sequence's own audio tracks. Track n keeps the
+// clipitems whose sound has a channel n, numbered for that channel, and the
+// first track describes each sound file in full.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "engine/base/operation_host.h"
+#include "engine/catalogue/file_record.h"
+#include "engine/catalogue/id_index.h"
+#include "engine/catalogue/sequence_record.h"
+#include "engine/document/document.h"
+#include "engine/sequences/sequence_lookups.h"
+
+namespace pairloom::sequences {
+
+struct NewTracksInput {
+  catalogue::SequenceRecord& sequence;
+  std::size_t sequence_index = 0;
+  // The audio section of the sequence's working copy, which receives the tracks.
+  document::Node audio_section;
+  // The sequence's audio records by replacement file.
+  const FirstPositions& replacements;
+  const std::vector<catalogue::FileRecord>& files;
+  const catalogue::FileIndex& file_index;
+  // Tracks per prototype: one per sound channel.
+  std::int64_t multi_track_audio_tracks = 0;
+  // Counts the new tracks of the sequence for the progress text.
+  std::int64_t& track_counter;
+};
+
+struct NewTracksResult {
+  std::int64_t tracks_added = 0;
+  std::int64_t clipitems_placed = 0;  // clipitems kept on the new tracks
+};
+
+// Inserts the copies of `prototype` for channels M down to 1 (M =
+// multi_track_audio_tracks), each in front of the tracks inserted before it:
+// after the audio section's own `out` element, or, when it has none, before
+// its first `track` (at its end when it has no track either). The prototype
+// is not changed.
+[[nodiscard]] NewTracksResult add_new_audio_tracks(const document::Document& prototype,
+                                                   NewTracksInput& input, OperationHost& host);
+
+}  // namespace pairloom::sequences

@@ -1,0 +1,69 @@
+#pragma once
+// The sequence sync run: for every catalogued sequence, its camera audio
+// tracks are disabled and copied, each clipitem on the copies finds its bin
+// sound clip, the copies become prototypes and enter the sequence once per
+// sound channel, and the working copy is written over the sequence in the
+// loaded document. The run leaves the report and the output text.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/base/operation_host.h"
+#include "engine/base/sync_report.h"
+#include "engine/bins/audio_matching.h"
+#include "engine/catalogue/clip_record.h"
+#include "engine/catalogue/sequence_record.h"
+#include "engine/document/document.h"
+
+namespace pairloom::sequences {
+
+struct SequenceSyncInput {
+  // The loaded document: each sequence is written back into it.
+  document::Document& xml;
+  // Worked on in order; each gains its camera track copies, its working copy
+  // is consumed and its element reference follows the element written.
+  std::vector<catalogue::SequenceRecord>& sequences;
+  const std::vector<catalogue::ClipRecord>& pictures;
+  // The bin sound clips (never changed here), the media files, the timecode
+  // choice and the offset.
+  bins::SoundSearch sounds;
+  // How many of each sequence's first audio tracks carry camera audio; used
+  // as at least 1 and at most the sequence's tracks.
+  std::int64_t camera_audio_tracks = 1;
+  // The largest number of tracks of a bin sound clip.
+  std::int64_t multi_track_audio_tracks = 0;
+  // The clips without the chosen timecode, first in the report.
+  std::vector<std::string> no_timecode_lines;
+};
+
+struct SequenceSyncResult {
+  SyncReport report;
+  // The whole document after the run, with every link named `link` again.
+  std::string new_xml;
+  std::int64_t total_clips_to_work_on = 0;
+  // The progress maximum: two steps per clipitem plus one per clipitem and
+  // new track.
+  std::int64_t progress_length = 0;
+  // Raised to the largest number of tracks of a replacement sound clip.
+  std::int64_t multi_track_audio_tracks = 0;
+  // The converted sound start of the last timecode match.
+  std::optional<std::int64_t> adjusted_audio_frame;
+};
+
+[[nodiscard]] SequenceSyncResult sync_sequences(SequenceSyncInput& input, OperationHost& host);
+
+// `text` with every "<linky_dinky>" written "<link>" and every
+// "</linky_dinky>" written "</link>".
+[[nodiscard]] std::string with_links_restored(std::string text);
+
+// Writes the working copy `sequence` over `target` in `xml` (links named
+// `link` again) and returns the element written; none when `target` is not
+// in a tree.
+[[nodiscard]] std::optional<document::Node> write_back(const document::Document& xml,
+                                                       const document::Node& target,
+                                                       const document::Node& sequence);
+
+}  // namespace pairloom::sequences

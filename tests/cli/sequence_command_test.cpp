@@ -1,0 +1,99 @@
+// tandrel sequence on the built program: the report on standard output and
+// in the report file, the synced sequence read again by tandrel info, the
+// camera track count reaching the engine, and the exit statuses of files
+// without a sequence, wrong usage and outputs that would overwrite the input.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tests/catalogue/catalogue_fixture.h"
+#include "tests/support/run_tandrel.h"
+
+namespace pairloom::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+class SequenceCommand : public ScratchTest {
+ protected:
+  void SetUp() override {
+    if (!tandrel_built()) {
+      GTEST_SKIP() << "tandrel is not built";
+    }
+    ScratchTest::SetUp();
+    project_ = fs::path(TANDREL_TEST_DATA_DIR) / "sequences" / "cut_sequence.xml";
+  }
+
+  std::string path(const std::string& name) const {
+    return shell_quoted((scratch_ / name).string());
+  }
+  ProgramRun sequence(const std::string& arguments) {
+    return run_tandrel("sequence " + shell_quoted(project_.string()) + " " + arguments, scratch_);
+  }
+
+  fs::path project_;
+};
+
+TEST_F(SequenceCommand, ReportAndOutputReadAgainByInfo) {
+  const std::string before = file_text(project_);
+  const ProgramRun run = sequence("-o " + path("out.xml") + " --report " + path("report.txt"));
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out.rfind("Found audio for 3 clips\nProblems with 2 clips\n01:00:00:00 ", 0), 0U)
+      << run.out;
+  EXPECT_EQ(file_text(scratch_ / "report.txt"), run.out);
+  EXPECT_EQ(file_text(project_), before);
+
+  const ProgramRun info = run_tandrel("info " + path("out.xml"), scratch_);
+  ASSERT_EQ(info.status, 0) << info.err;
+  EXPECT_NE(info.out.find("Chosen sequence: \"Scene 5 Synced\" (5 audio tracks"), std::string::npos)
+      << info.out;
+}
+
+TEST_F(SequenceCommand, CameraTracksReachTheEngine) {
+  // With one camera track A1 alone is copied; with three, the music track
+  // joins the camera tracks and its clip finds no sound.
+  struct Case {
+    const char* option;
+    const char* report_start;
+  };
+  for (const Case& c : {Case{"--camera-tracks 1", "Found audio for 3 clips\n"},
+                        Case{"--camera-tracks 3",
+                             "Found audio for 3 clips\nProblems with 2 clips\nCould not find "
+                             "audio for 1 clips\n"}}) {
+    const ProgramRun run = sequence("-q -o " + path("out.xml") + " " + c.option);
+    ASSERT_EQ(run.status, 0) << c.option << run.err;
+    EXPECT_EQ(run.out, "") << c.option;
+    const ProgramRun loud = sequence("-o " + path("out.xml") + " " + c.option);
+    EXPECT_EQ(loud.out.rfind(c.report_start, 0), 0U) << c.option << "\n" << loud.out;
+  }
+}
+
+TEST_F(SequenceCommand, StatusesOfUnusableInput) {
+  const fs::path bins_only = input(
+      "bins_only.xml", read_text(fs::path(TANDREL_TEST_DATA_DIR) / "bins" / "two_track_sound.xml"));
+  struct Case {
+    std::string arguments;
+    int status;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {shell_quoted(bins_only.string()) + " -o " + path("out.xml"), 3,
+       "holds no sequence with audio clip items"},
+      {shell_quoted(project_.string()) + " -o " + path("out.xml") + " --camera-tracks 0", 2,
+       "at least 1"},
+      {shell_quoted(project_.string()) + " -o " + shell_quoted(project_.string()), 2,
+       "is the input file"},
+      {shell_quoted((scratch_ / "missing.xml").string()) + " -o " + path("out.xml"), 1, ""},
+  };
+  for (const Case& c : cases) {
+    const ProgramRun run = run_tandrel("sequence " + c.arguments, scratch_);
+    EXPECT_EQ(run.status, c.status) << c.arguments << "\n" << run.err;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(scratch_ / "out.xml")) << c.arguments;
+  }
+}
+
+}  // namespace
+}  // namespace pairloom::testing
