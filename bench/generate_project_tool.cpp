@@ -4,7 +4,8 @@
 //
 //   generate_project_tool --dialect fcp7|premiere --pictures N --sounds M
 //       [--cameras K] [--tracks T] [--camera-tracks C] [--seed S]
-//       [--sequence N] [--bom | --no-bom] [--crlf | --lf] -o FILE
+//       [--picture-rate 23.976|29.97df] [--sequence N] [--bom | --no-bom]
+//       [--crlf | --lf] -o FILE
 //
 // Exit status: 0 written, 1 the file could not be written, 2 wrong usage.
 
@@ -26,10 +27,12 @@ namespace {
 constexpr std::string_view usage_text =
     "Usage: generate_project_tool --dialect fcp7|premiere --pictures N --sounds M\n"
     "           [--cameras K] [--tracks T] [--camera-tracks C] [--seed S]\n"
-    "           [--sequence N] [--bom | --no-bom] [--crlf | --lf] -o FILE\n"
+    "           [--picture-rate 23.976|29.97df] [--sequence N] [--bom | --no-bom]\n"
+    "           [--crlf | --lf] -o FILE\n"
     "\n"
     "Writes a dailies project: one bin per camera and one \"Sound\" bin per shooting\n"
-    "day, N picture clips at 23.976 fps and M sound clips at 29.97 fps timecode.\n"
+    "day, N picture clips at 23.976 fps (or 29.97 fps drop-frame) and M sound clips\n"
+    "at 29.97 fps non-drop-frame timecode.\n"
     "Each take's camera clips overlap exactly one sound clip; a few pictures have\n"
     "no sound (MOS), now and then a take is recorded as T mono files.\n"
     "\n"
@@ -40,6 +43,8 @@ constexpr std::string_view usage_text =
     "  --tracks T               tracks per sound recording, 1 to 24 (default 2)\n"
     "  --camera-tracks C        camera scratch sound tracks, 0 to 8 (default 2)\n"
     "  --seed S                 the same seed gives the same file (default 1)\n"
+    "  --picture-rate R         23.976 (non-drop-frame, the default) or 29.97df\n"
+    "                           (29.97 fps drop-frame timecode)\n"
     "  --sequence N             also a cut sequence of N clip items over the picture clips,\n"
     "                           on the picture track and the camera sound tracks\n"
     "  --bom, --no-bom          byte-order mark (default: premiere yes, fcp7 no)\n"
@@ -127,6 +132,12 @@ int main(int argc, char** argv) {
       }
       options.dialect = *dialect;
       have_dialect = true;
+    } else if (arg == "--picture-rate") {
+      const auto rate = tandrel::bench::picture_rate_from_text(value);
+      if (!rate) {
+        return bad_value();
+      }
+      options.picture_rate = *rate;
     } else if (arg == "--pictures" || arg == "--sounds") {
       const auto number = parse_number<std::int64_t>(value);
       if (!number) {

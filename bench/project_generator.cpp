@@ -11,8 +11,12 @@
 namespace tandrel::bench {
 namespace {
 
-constexpr std::int64_t picture_timebase = 24;  // 23.976 fps
-constexpr std::int64_t sound_timebase = 30;    // 29.97 fps non-drop-frame
+constexpr std::int64_t sound_timebase = 30;  // 29.97 fps non-drop-frame
+// Drop-frame timecode at 29.97 fps: every minute not divisible by ten starts
+// at label 02, so ten minutes hold 17,982 frames and such a minute 1,798.
+constexpr std::int64_t dropped_labels = 2;
+constexpr std::int64_t frames_per_ten_minutes = 600 * sound_timebase - 9 * dropped_labels;
+constexpr std::int64_t frames_per_dropping_minute = 60 * sound_timebase - dropped_labels;
 constexpr std::int64_t seconds_per_day = 86'400;
 // Takes are laid out from the morning (or from just after midnight when the
 // day is crowded) and end before 23:59:30.
@@ -67,7 +71,7 @@ std::int64_t spread_share(std::int64_t i, std::int64_t total, std::int64_t slots
 struct PictureClip {
   int camera = 0;
   std::int64_t number = 0;  // counted per camera from 0
-  std::int64_t start = 0;   // 24 fps frames since midnight
+  std::int64_t start = 0;   // picture frames since midnight
   std::int64_t duration = 0;
   bool good = true;
 };
@@ -187,6 +191,7 @@ void lay_out_takes(Plan& plan, const ProjectOptions& options, Random& random) {
   }
   slot = std::min(slot, max_slot_seconds);
 
+  const std::int64_t timebase = picture_timebase(options.picture_rate);
   std::vector<std::int64_t> clip_counters(static_cast<std::size_t>(options.cameras), 0);
   for (std::int64_t index = 0; index < total; ++index) {
     Take& take = plan.takes[static_cast<std::size_t>(index)];
@@ -204,9 +209,9 @@ void lay_out_takes(Plan& plan, const ProjectOptions& options, Random& random) {
     take.sound_duration = length * sound_timebase + random.between(0, 29);
 
     // The sound's span in picture frames, rounded inwards.
-    const std::int64_t first = (take.sound_start * 4 + 4) / 5;
-    const std::int64_t last = (take.sound_start + take.sound_duration) * 4 / 5;
-    const std::int64_t margin = std::min<std::int64_t>(36, (last - first) / 6);
+    const std::int64_t first = (take.sound_start * timebase + sound_timebase - 1) / sound_timebase;
+    const std::int64_t last = (take.sound_start + take.sound_duration) * timebase / sound_timebase;
+    const std::int64_t margin = std::min<std::int64_t>(timebase * 3 / 2, (last - first) / 6);
     const int start_camera =
         take.camera_count < options.cameras ? static_cast<int>(index % options.cameras) : 0;
     for (int j = 0; j < take.camera_count; ++j) {
@@ -315,6 +320,29 @@ std::string timecode_text(std::int64_t frames, std::int64_t timebase) {
   const std::int64_t seconds = frames / timebase;
   return two_digits(seconds / 3600) + ":" + two_digits(seconds / 60 % 60) + ":" +
          two_digits(seconds % 60) + ":" + two_digits(frames % timebase);
+}
+
+// 29.97 fps drop-frame timecode text of a frame count since midnight, with ";"
+// before the frames. The first minute of every ten has all 1,800 labels; the
+// other nine start at label 02.
+std::string drop_frame_timecode_text(std::int64_t frames) {
+  const std::int64_t blocks = frames / frames_per_ten_minutes;  // ten-minute blocks
+  const std::int64_t in_block = frames % frames_per_ten_minutes;
+  std::int64_t minute = 0;
+  std::int64_t label = in_block;  // label within the minute, from 00;00
+  if (in_block >= 60 * sound_timebase) {
+    const std::int64_t after_first = in_block - 60 * sound_timebase;
+    minute = 1 + after_first / frames_per_dropping_minute;
+    label = dropped_labels + after_first % frames_per_dropping_minute;
+  }
+  return two_digits(blocks / 6) + ":" + two_digits(blocks % 6 * 10 + minute) + ":" +
+         two_digits(label / sound_timebase) + ";" + two_digits(label % sound_timebase);
+}
+
+// The frame count of the label one hour after midnight.
+std::int64_t one_hour_frames(PictureRate rate) {
+  return rate == PictureRate::fps29_97_df ? 6 * frames_per_ten_minutes
+                                          : 3600 * picture_timebase(rate);
 }
 
 std::string uuid_text(Random& random, bool upper) {
@@ -436,6 +464,8 @@ class ProjectWriter {
   ProjectWriter(const ProjectOptions& options, bool crlf, Random& random)
       : options_(options),
         premiere_(options.dialect == Dialect::premiere),
+        picture_timebase_(picture_timebase(options.picture_rate)),
+        drop_frame_(options.picture_rate == PictureRate::fps29_97_df),
         out_(crlf),
         random_(random) {}
 
@@ -467,7 +497,7 @@ class ProjectWriter {
       cut_sources_.push_back({ids.file, shown_name, clip.duration});
     }
 
-    clip_head(depth, ids, shown_name, clip.duration, picture_timebase);
+    clip_head(depth, ids, shown_name, clip.duration, picture_timebase_);
     if (!premiere_) {
       clip_notes(depth + 1, take, "", clip.good ? "TRUE" : "FALSE",
                  "Day " + two_digits(take.day + 1));
@@ -475,7 +505,7 @@ class ProjectWriter {
     out_.line(depth + 1, "<media>");
     out_.line(depth + 2, "<video>");
     out_.line(depth + 3, "<track>");
-    item_head(depth + 4, ids, 0, shown_name, clip.duration, picture_timebase, marks);
+    item_head(depth + 4, ids, 0, shown_name, clip.duration, picture_timebase_, marks);
     if (!premiere_) {
       out_.element(depth + 5, "pixelaspectratio", "square");
       out_.element(depth + 5, "anamorphic", "FALSE");
@@ -502,7 +532,7 @@ class ProjectWriter {
       for (int k = 0; k < audio_tracks; ++k) {
         out_.line(depth + 3, "<track>");
         item_head(depth + 4, ids, static_cast<std::size_t>(k) + 1U, shown_name, clip.duration,
-                  picture_timebase, marks);
+                  picture_timebase_, marks);
         if (!premiere_) {
           out_.element(depth + 5, "masterclipid", ids.clip);
         }
@@ -539,12 +569,13 @@ class ProjectWriter {
     out_.element(depth + 1, "updatebehavior", "add");
     out_.element(depth + 1, "name", "Cut");
     out_.element(depth + 1, "duration", starts[count]);
-    rate(depth + 1, picture_timebase);
+    rate(depth + 1, picture_timebase_);
+    const std::int64_t one_hour = one_hour_frames(options_.picture_rate);
     out_.line(depth + 1, "<timecode>");
-    rate(depth + 2, picture_timebase);
-    out_.element(depth + 2, "string", "01:00:00:00");
-    out_.element(depth + 2, "frame", 3600 * picture_timebase);
-    out_.element(depth + 2, "displayformat", "NDF");
+    rate(depth + 2, picture_timebase_);
+    out_.element(depth + 2, "string", picture_timecode_text(one_hour));
+    out_.element(depth + 2, "frame", one_hour);
+    out_.element(depth + 2, "displayformat", drop_frame_ ? "DF" : "NDF");
     out_.line(depth + 1, "</timecode>");
     out_.line(depth + 1, "<media>");
     out_.line(depth + 2, "<video>");
@@ -577,7 +608,7 @@ class ProjectWriter {
       out_.open_with_id(depth + 1, "clipitem", item_id(i, track), false);
       out_.element(depth + 2, "name", source.name);
       out_.element(depth + 2, "duration", source.duration);
-      rate(depth + 2, picture_timebase);
+      rate(depth + 2, picture_timebase_);
       out_.element(depth + 2, "in", in);
       out_.element(depth + 2, "out", in + length);
       out_.element(depth + 2, "start", starts[i]);
@@ -803,12 +834,20 @@ class ProjectWriter {
     }
   }
 
-  void timecode(int depth, std::int64_t frames, std::int64_t timebase, std::string_view reel) {
+  [[nodiscard]] std::string picture_timecode_text(std::int64_t frames) const {
+    return drop_frame_ ? drop_frame_timecode_text(frames)
+                       : timecode_text(frames, picture_timebase_);
+  }
+
+  // A media file's source timecode; `drop_frame` only at 29.97 fps.
+  void timecode(int depth, std::int64_t frames, std::int64_t timebase, bool drop_frame,
+                std::string_view reel) {
     out_.line(depth, "<timecode>");
     rate(depth + 1, timebase);
-    out_.element(depth + 1, "string", timecode_text(frames, timebase));
+    out_.element(depth + 1, "string",
+                 drop_frame ? drop_frame_timecode_text(frames) : timecode_text(frames, timebase));
     out_.element(depth + 1, "frame", frames);
-    out_.element(depth + 1, "displayformat", "NDF");
+    out_.element(depth + 1, "displayformat", drop_frame ? "DF" : "NDF");
     if (!premiere_) {
       out_.element(depth + 1, "source", "source");
     }
@@ -826,9 +865,9 @@ class ProjectWriter {
     out_.element(depth + 1, "pathurl",
                  "file://localhost/Volumes/DAILIES/" + day_name(take.day).replace(3, 1, "_") + "/" +
                      reel + "/" + name + ".mov");
-    rate(depth + 1, picture_timebase);
+    rate(depth + 1, picture_timebase_);
     out_.element(depth + 1, "duration", clip.duration);
-    timecode(depth + 1, clip.start, picture_timebase, reel);
+    timecode(depth + 1, clip.start, picture_timebase_, drop_frame_, reel);
     out_.line(depth + 1, "<media>");
     out_.line(depth + 2, "<video>");
     out_.element(depth + 3, "duration", clip.duration);
@@ -883,7 +922,7 @@ class ProjectWriter {
                  "file://localhost/Volumes/DAILIES/SOUND/" + roll + "/" + name);
     rate(depth + 1, sound_timebase);
     out_.element(depth + 1, "duration", take.sound_duration);
-    timecode(depth + 1, take.sound_start, sound_timebase, roll);
+    timecode(depth + 1, take.sound_start, sound_timebase, false, roll);
     out_.line(depth + 1, "<media>");
     out_.line(depth + 2, "<audio>");
     sample_characteristics(depth + 3, 24, tracks);
@@ -900,6 +939,8 @@ class ProjectWriter {
 
   const ProjectOptions& options_;
   bool premiere_;
+  std::int64_t picture_timebase_;
+  bool drop_frame_;  // the picture timecode is drop-frame
   Writer out_;
   Random& random_;
   std::int64_t clip_serial_ = 0;
@@ -956,7 +997,7 @@ ProjectLayout layout_of(const Plan& plan, const ProjectOptions& options) {
       plan, options.cameras, [](const std::string&, int) {},
       [&](const Take& take, const PictureClip& clip) {
         layout.clips.push_back({shown_picture_name(clip, premiere), true, take.index, take.day,
-                                clip.start, picture_timebase, clip.duration});
+                                clip.start, picture_timebase(options.picture_rate), clip.duration});
       },
       [&](const Take& take, int mono_index) {
         layout.clips.push_back({sound_base_name(take, mono_index) + ".wav", false, take.index,
@@ -975,6 +1016,20 @@ std::optional<Dialect> dialect_from_text(std::string_view text) {
     return Dialect::premiere;
   }
   return std::nullopt;
+}
+
+std::optional<PictureRate> picture_rate_from_text(std::string_view text) {
+  if (text == "23.976") {
+    return PictureRate::fps23_976;
+  }
+  if (text == "29.97df") {
+    return PictureRate::fps29_97_df;
+  }
+  return std::nullopt;
+}
+
+std::int64_t picture_timebase(PictureRate rate) {
+  return rate == PictureRate::fps29_97_df ? 30 : 24;
 }
 
 std::optional<std::string> check_options(const ProjectOptions& options) {

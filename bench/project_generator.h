@@ -35,8 +35,23 @@ enum class Dialect { fcp7, premiere };
 // "fcp7" or "premiere"; none for any other text.
 [[nodiscard]] std::optional<Dialect> dialect_from_text(std::string_view text);
 
+// The picture clips' frame rate and source timecode.
+//  - fps23_976: 23.976 fps (timebase 24, ntsc TRUE), non-drop-frame timecode.
+//  - fps29_97_df: 29.97 fps (timebase 30, ntsc TRUE), drop-frame timecode
+//    (displayformat "DF", texts such as "01:00:00;00" whose labels ;00 and ;01
+//    do not exist at the start of every minute not divisible by ten).
+// Sound clips are the same at either rate.
+enum class PictureRate { fps23_976, fps29_97_df };
+
+// "23.976" or "29.97df"; none for any other text.
+[[nodiscard]] std::optional<PictureRate> picture_rate_from_text(std::string_view text);
+
+// The timebase of the picture clips at `rate`: 24 or 30.
+[[nodiscard]] std::int64_t picture_timebase(PictureRate rate);
+
 struct ProjectOptions {
   Dialect dialect = Dialect::fcp7;
+  PictureRate picture_rate = PictureRate::fps23_976;
   std::int64_t pictures = 20;  // picture clips (camera clips)
   std::int64_t sounds = 10;    // sound clips (a mono set counts each file)
   int cameras = 2;             // camera letters A, B, ...: 1 to 26
@@ -110,14 +125,16 @@ struct GeneratedProject {
 // result is an empty text with an empty layout.
 //
 // Layout: one bin "Day NN" per shooting day, each holding a bin per camera
-// ("A Camera", ...) and a bin "Sound". Picture: 23.976 fps (timebase 24, ntsc
-// TRUE), non-drop-frame source timecode, reels named after the camera roll.
-// Sound: 48 kHz, source timecode at 29.97 non-drop-frame (timebase 30, ntsc
-// TRUE). Most takes are seen by up to `cameras` cameras and recorded by one
-// sound clip; about one picture in forty is a MOS take without sound; about
-// one sound take in a hundred (at least one when there are enough sound clips
-// and `sound_tracks` is 2 or more) is a set of mono files of equal duration;
-// sound clips left over after the pictures are spread become wild tracks.
+// ("A Camera", ...) and a bin "Sound". Picture: at `picture_rate` (23.976 fps
+// non-drop-frame by default), reels named after the camera roll. Sound: 48
+// kHz, source timecode at 29.97 non-drop-frame (timebase 30, ntsc TRUE). Every
+// frame count is counted from midnight at its own timebase, so a sound frame
+// and a 29.97 drop-frame picture frame of the same count are the same moment
+// although their timecode texts differ. Most takes are seen by up to `cameras` cameras and recorded
+// by one sound clip; about one picture in forty is a MOS take without sound; about one sound take
+// in a hundred (at least one when there are enough sound clips and `sound_tracks` is 2 or more) is
+// a set of mono files of equal duration; sound clips left over after the pictures are spread become
+// wild tracks.
 [[nodiscard]] GeneratedProject generate_project(const ProjectOptions& options);
 
 }  // namespace tandrel::bench

@@ -259,6 +259,58 @@ TEST_P(GeneratedProject, IsTheSameForTheSameSeed) {
   EXPECT_NE(tandrel::bench::generate_project(options).text, once.text);
 }
 
+// The text between the first `<name>` and `</name>` at or after `from`.
+std::string element_text(const std::string& text, const std::string& name, std::size_t from) {
+  const std::string open = "<" + name + ">";
+  const std::size_t begin = text.find(open, from);
+  if (begin == std::string::npos) {
+    return {};
+  }
+  const std::size_t end = text.find("</" + name + ">", begin);
+  return end == std::string::npos ? std::string()
+                                  : text.substr(begin + open.size(), end - begin - open.size());
+}
+
+// At 29.97 fps drop-frame every picture timecode text is the engine's own
+// label of its frame, so no dropped label (such as 06:01:00;00) appears, and
+// the sound keeps its 29.97 non-drop-frame timecode. Thousands of takes put
+// labels all over the clock, across hundreds of minute starts.
+TEST(GeneratedProjectAt2997DropFrame, TimecodeTextsAreTheLabelsOfTheirFrames) {
+  namespace tc = pairloom::timecode;
+  ProjectOptions options;
+  options.dialect = Dialect::premiere;
+  options.picture_rate = tandrel::bench::PictureRate::fps29_97_df;
+  options.pictures = 3000;
+  options.sounds = 1500;
+  options.camera_tracks = 0;
+  options.sequence_clipitems = 4;
+  const std::string text = tandrel::bench::generate_project(options).text;
+  std::int64_t drop_frame = 0;
+  std::int64_t non_drop_frame = 0;
+  std::set<std::int64_t> minutes;
+  for (std::size_t at = text.find("<timecode>"); at != std::string::npos;
+       at = text.find("<timecode>", at + 1)) {
+    const std::string label = element_text(text, "string", at);
+    const std::string format = element_text(text, "displayformat", at);
+    const std::int64_t frame = leading_integer(element_text(text, "frame", at));
+    ASSERT_EQ(element_text(text, "timebase", at), "30") << label;
+    if (format == "DF") {
+      ++drop_frame;
+      minutes.insert(frame / 1798);
+      EXPECT_EQ(tc::to_timecode(frame, 30.0, tc::DisplayFormat::drop_frame), label) << frame;
+    } else {
+      ++non_drop_frame;
+      EXPECT_EQ(format, "NDF") << label;
+      EXPECT_EQ(tc::to_timecode(frame, 30.0, tc::DisplayFormat::non_drop_frame), label) << frame;
+    }
+  }
+  EXPECT_EQ(drop_frame, options.pictures + 1);  // and the sequence's
+  EXPECT_EQ(non_drop_frame, options.sounds);
+  EXPECT_GT(minutes.size(), 500U);
+  EXPECT_NE(text.find("<string>01:00:00;00</string>"), std::string::npos);
+  EXPECT_NE(text.find("<frame>107892</frame>"), std::string::npos);
+}
+
 INSTANTIATE_TEST_SUITE_P(Dialects, GeneratedProject,
                          testing::Values(Dialect::fcp7, Dialect::premiere),
                          [](const testing::TestParamInfo<Dialect>& param_info) {
@@ -275,27 +327,35 @@ TEST(GeneratedLayout, EveryPictureFindsOnlyTheSoundOfItsTake) {
     std::int64_t sounds;
     int cameras;
     int tracks;
+    tandrel::bench::PictureRate rate = tandrel::bench::PictureRate::fps23_976;
   };
-  const Case cases[] = {{40, 20, 2, 2}, {300, 200, 3, 4}, {3000, 1200, 4, 1}, {20000, 10000, 2, 2}};
+  const Case cases[] = {{40, 20, 2, 2},
+                        {300, 200, 3, 4},
+                        {3000, 1200, 4, 1},
+                        {20000, 10000, 2, 2},
+                        {40, 20, 2, 2, tandrel::bench::PictureRate::fps29_97_df},
+                        {20000, 10000, 3, 2, tandrel::bench::PictureRate::fps29_97_df}};
   for (const Case& c : cases) {
     ProjectOptions options;
     options.pictures = c.pictures;
     options.sounds = c.sounds;
     options.cameras = c.cameras;
     options.sound_tracks = c.tracks;
+    options.picture_rate = c.rate;
     options.seed = 3;
     const auto layout = tandrel::bench::lay_out_project(options);
     ASSERT_EQ(layout.summary.days, 1);
     SCOPED_TRACE(testing::Message() << c.pictures << " pictures, " << c.sounds << " sounds");
+    const std::int64_t rate = tandrel::bench::picture_timebase(c.rate);
 
     std::multimap<std::int64_t, const ClipPlacement*> sounds_by_start;  // in picture frames
     std::map<std::int64_t, std::set<std::string>> sounds_of_take;
     std::int64_t longest = 0;
     for (const ClipPlacement& clip : layout.clips) {
       if (!clip.picture) {
-        sounds_by_start.emplace(clip.start / clip.timebase * 24, &clip);
+        sounds_by_start.emplace(clip.start / clip.timebase * rate, &clip);
         sounds_of_take[clip.take].insert(clip.name);
-        longest = std::max(longest, clip.duration / clip.timebase * 24);
+        longest = std::max(longest, clip.duration / clip.timebase * rate);
       }
     }
     std::int64_t matched = 0;
@@ -310,7 +370,7 @@ TEST(GeneratedLayout, EveryPictureFindsOnlyTheSoundOfItsTake) {
       for (auto it = sounds_by_start.lower_bound(p0 - longest);
            it != sounds_by_start.end() && it->first <= p1; ++it) {
         const std::int64_t s = it->first;
-        const std::int64_t l = it->second->duration / it->second->timebase * 24;
+        const std::int64_t l = it->second->duration / it->second->timebase * rate;
         if ((s <= p0 && p0 <= s + l) || (p0 <= s && s <= p1)) {
           found.insert(it->second->name);
         }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/project_generator.h"
 #include "tests/support/run_tandrel.h"
 
 namespace pairloom::testing {
@@ -103,7 +104,7 @@ TEST_P(Golden, RunMatchesTheExpectedFiles) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, Golden,
                          ::testing::Values("dailies", "dailies_multiclips",
-                                           "dailies_untrimmed_sound_names",
+                                           "dailies_untrimmed_sound_names", "premiere_29_97_df",
                                            "refused_no_sound_clips"));
 
 TEST(GoldenInput, IsACopyOfTheExampleProject) {
@@ -111,6 +112,20 @@ TEST(GoldenInput, IsACopyOfTheExampleProject) {
               file_text(fs::path(TANDREL_SOURCE_DIR) / "examples" / "dailies" / "dailies.xml"))
       << "examples/dailies/dailies.xml changed: copy it to tests/golden/dailies/input.xml and "
          "update the expected files";
+}
+
+// The Premiere project at 29.97 fps drop-frame is generated (see README.md);
+// a change to the generator's output there must come with new expected files.
+TEST(GoldenInput, Premiere2997DropFrameIsWhatTheGeneratorWrites) {
+  tandrel::bench::ProjectOptions options;
+  options.dialect = tandrel::bench::Dialect::premiere;
+  options.picture_rate = tandrel::bench::PictureRate::fps29_97_df;
+  options.pictures = 12;
+  options.sounds = 6;
+  EXPECT_TRUE(file_text(golden_root / "premiere_29_97_df" / "input.xml") ==
+              tandrel::bench::generate_project(options).text)
+      << "the generator writes another premiere_29_97_df/input.xml: regenerate it and update "
+         "the expected files";
 }
 
 }  // namespace
