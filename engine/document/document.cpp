@@ -329,11 +329,11 @@ bool Document::serialize_to(const std::function<bool(std::string_view)>& sink) c
 }
 
 Document Document::deep_copy() const {
-  xmlDocPtr copy = xmlCopyDoc(impl_->doc, 1);
+  xmlDocPtr copy = internal::copy_document(impl_->doc);
   if (copy == nullptr) {
     copy = xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0"));
+    internal::share_dictionary(copy);
   }
-  internal::share_dictionary(copy);
   Document document(copy);
   document.impl_->source_bytes = impl_->source_bytes;
   return document;
@@ -594,12 +594,12 @@ Node Node::deep_copy() const {
       // A document node cannot live inside another document: its root element
       // stands for it.
       xmlNodePtr root = xmlDocGetRootElement(doc);
-      copy = root != nullptr ? xmlDocCopyNode(root, doc, 1)
+      copy = root != nullptr ? internal::copy_subtree(root, doc)
                              : xmlNewDocText(doc, reinterpret_cast<const xmlChar*>(""));
       break;
     }
     default:
-      copy = xmlDocCopyNode(raw_, doc, 1);
+      copy = internal::copy_subtree(raw_, doc);
       break;
   }
   if (copy == nullptr) {

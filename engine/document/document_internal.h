@@ -52,6 +52,14 @@ xmlDictPtr shared_dictionary();
 // Makes `doc` use the shared dictionary.
 void share_dictionary(xmlDocPtr doc);
 
+// A detached deep copy of `source` (any node but a document or an attribute)
+// made for `doc`: as xmlDocCopyNode(source, doc, 1) but with whitespace text
+// shared through the dictionary. Null when memory ran out.
+xmlNodePtr copy_subtree(xmlNodePtr source, xmlDocPtr doc);
+// A deep copy of a whole document on the shared dictionary, as xmlCopyDoc
+// makes it otherwise. Null when memory ran out.
+xmlDocPtr copy_document(xmlDocPtr source);
+
 // Parser set-up that is done once per process: parser initialisation and an
 // external entity loader that refuses everything.
 void ensure_libxml_ready();

@@ -18,8 +18,9 @@ namespace {
 
 // Recovering parse, no network, no entity substitution, no DTD loading. Names
 // and indentation go into the dictionary every document shares
-// (shared_dictionary), so nodes can move between documents.
-constexpr int kParseOptions = XML_PARSE_RECOVER | XML_PARSE_NONET;
+// (shared_dictionary), so nodes can move between documents; text shorter than
+// two pointers is kept inside its node (compact mode).
+constexpr int kParseOptions = XML_PARSE_RECOVER | XML_PARSE_NONET | XML_PARSE_COMPACT;
 
 // Nothing outside the text is ever read: no external DTD, no external entity.
 xmlParserInputPtr refuse_external_entity(const char* /*url*/, const char* /*id*/,

@@ -269,6 +269,43 @@ TEST(EditingTest, DocumentDeepCopyIsIndependent) {
   EXPECT_EQ(moved.select_first("clip")->attribute("id"), "d");
 }
 
+// Copies keep whitespace in the shared dictionary and short text inside its
+// node; whatever they hold, they write out as the original does, and every
+// kind of text in them can be edited and freed.
+TEST(EditingTest, CopiesWriteOutAsTheOriginalAndTheirTextCanBeEdited) {
+  struct Case {
+    std::string text;
+    // A copied element in a namespace declares it itself, as libxml2's
+    // copies do, so alone it does not write out as it stands in its document.
+    bool uses_namespaces = false;
+  };
+  const std::vector<Case> cases = {
+      {"<xmeml>\n\t<clip id=\"c\">\n\t\t<name>short</name>\n\t\t<n>a name longer than "
+       "sixteen bytes</n>\n\t\t<e></e><t>  </t>\n\t</clip>\n</xmeml>"},
+      {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE xmeml>\n<!-- c -->\n<xmeml "
+       "version=\"4\"><a b=\"1\">x<![CDATA[ <y> ]]>\n<?pi z?></a></xmeml>"},
+      {"<r xmlns:p=\"urn:p\">\n <p:a>\n  <b>1</b>\n </p:a>\n <c xmlns=\"urn:c\"> <d/> </c>\n</r>",
+       true},
+      {"<r>caf\xC3\xA9 &amp; &lt;tag&gt;<s>\xE2\x80\x83</s></r>"}};
+  for (const auto& [text, uses_namespaces] : cases) {
+    SCOPED_TRACE(text);
+    Document original = parse_ok(text);
+    Document copy = original.deep_copy();
+    EXPECT_EQ(copy.serialize(), original.serialize());
+    for (const Node& element : uses_namespaces ? NodeList() : original.all_matches("//*")) {
+      EXPECT_EQ(element.deep_copy().serialize(), element.serialize());
+    }
+    // Every text node of the copy edited in turn: set, then emptied.
+    for (const Node& text_node : copy.all_matches("//text()")) {
+      text_node.set_text_content("replaced with a text longer than sixteen bytes");
+    }
+    for (const Node& text_node : copy.all_matches("//text()")) {
+      text_node.set_text_content("");
+    }
+    EXPECT_EQ(original.serialize(), parse_ok(text).serialize());
+  }
+}
+
 TEST(ParseTest, ProblemsCarryLineNumbersAndRecoveryKeepsTheTree) {
   ParsedDocument parsed = Document::parse("<r>\n<a>x</a>\n<b>\x0B</b>\n</r>\n");
   ASSERT_FALSE(parsed.problems.empty());
