@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "cli/command.h"
 
@@ -18,8 +20,15 @@ bool same_file(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-void check_output_paths(const std::string& input,
-                        const std::vector<std::pair<std::string, std::string>>& outputs) {
+bool to_standard_output(const std::string& project) {
+  return project == "-";
+}
+
+void check_output_paths(const std::string& input, const SyncOutputs& files) {
+  const std::vector<std::pair<std::string, std::string>> outputs = {
+      {"the output", to_standard_output(files.project) ? std::string() : files.project},
+      {"--ale", files.ale},
+      {"--report", files.report}};
   for (std::size_t i = 0; i < outputs.size(); ++i) {
     const auto& [what, path] = outputs[i];
     if (path.empty()) {

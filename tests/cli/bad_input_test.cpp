@@ -1,6 +1,6 @@
 // Hostile and broken input, and outputs that must not lose data, through the
-// built `tandrel bins`: one table, each row a situation a careless user or an
-// attacker brings about, with the outcome it must have (exit status and
+// built `tandrel bins` and `tandrel sequence`: one table, each row a situation
+// a careless user or an attacker brings about, with the outcome it must have (exit status and
 // message, or a completed run and its report lines, and what the files hold
 // afterwards). Large inputs are generated here, not kept in the repository.
 #include <fcntl.h>
@@ -126,12 +126,16 @@ ProgramRun run_and_stop(const std::vector<std::string>& arguments, const fs::pat
   return run;
 }
 
-// A project that takes a while to sync, for the rows that stop a run.
-std::string large_project() {
+// A project that takes a while to sync, for the rows that stop a run; with
+// a cut sequence for `tandrel sequence`.
+std::string large_project(const std::string& command) {
   tandrel::bench::ProjectOptions options;
   options.pictures = 3000;
   options.sounds = 1500;
   options.cameras = 3;
+  if (command == "sequence") {
+    options.sequence_clipitems = 3000;
+  }
   return tandrel::bench::generate_project(options).text;
 }
 
@@ -296,12 +300,14 @@ const std::string kSynced =
     "\"A001.mov\" in bin \"Picture\" was synced with \"T1 & T2.wav\" in bin "
     "\"Sound\"";
 
-Row stopped_by(int signal_number, int status) {
+// The run is stopped while it works; the old project stays and no temporary
+// file is left.
+Row stopped_by(const std::string& command, int signal_number, int status) {
   return Row{
-      .name = "stopped by signal " + std::to_string(signal_number),
+      .name = command + " stopped by signal " + std::to_string(signal_number),
       .setup =
-          [](Scratch& s) {
-            s.write("big.xml", large_project());
+          [command](Scratch& s) {
+            s.write("big.xml", large_project(command));
             s.write("out.xml", "old project");
             return Prepared{};
           },
@@ -313,10 +319,15 @@ Row stopped_by(int signal_number, int status) {
                 << ::testing::PrintToString(entries(s.folder()));
           },
       .custom_run =
-          [signal_number](Scratch& s) {
-            return run_and_stop({"bins", s.at("big.xml").string(), "-q", "-o",
-                                 s.at("out.xml").string(), "--ale", s.at("log.ale").string()},
-                                s.folder(), std::chrono::milliseconds(100), signal_number);
+          [command, signal_number](Scratch& s) {
+            std::vector<std::string> arguments = {
+                command,    s.at("big.xml").string(),   "-q", "-o", s.at("out.xml").string(),
+                "--report", s.at("report.txt").string()};
+            if (command == "bins") {
+              arguments.insert(arguments.end(), {"--ale", s.at("log.ale").string()});
+            }
+            return run_and_stop(arguments, s.folder(), std::chrono::milliseconds(100),
+                                signal_number);
           },
   };
 }
@@ -518,13 +529,16 @@ std::vector<Row> rows() {
             EXPECT_FALSE(fs::exists(s.at("-")));
           },
   });
-  table.push_back(stopped_by(SIGTERM, 143));
-  table.push_back(stopped_by(SIGINT, 130));
+  for (const std::string command : {"bins", "sequence"}) {
+    table.push_back(stopped_by(command, SIGTERM, 143));
+    table.push_back(stopped_by(command, SIGINT, 130));
+  }
+  table.push_back(stopped_by("sequence", SIGHUP, 129));
   table.push_back(Row{
       .name = "not enough memory",
       .setup =
           [](Scratch& s) {
-            s.write("big.xml", large_project());
+            s.write("big.xml", large_project("bins"));
             return Prepared{};
           },
       .status = 5,

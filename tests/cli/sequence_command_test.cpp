@@ -1,7 +1,8 @@
 // tandrel sequence on the built program: the report on standard output and
-// in the report file, the synced sequence read again by tandrel info, the
-// camera track count reaching the engine, and the exit statuses of files
-// without a sequence, wrong usage and outputs that would overwrite the input.
+// in the report file, the project on standard output, the synced sequence
+// read again by tandrel info, the camera track count reaching the engine, and
+// the exit statuses of files without a sequence, wrong usage and outputs that
+// would overwrite the input.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -49,6 +50,30 @@ TEST_F(SequenceCommand, ReportAndOutputReadAgainByInfo) {
   ASSERT_EQ(info.status, 0) << info.err;
   EXPECT_NE(info.out.find("Chosen sequence: \"Scene 5 Synced\" (5 audio tracks"), std::string::npos)
       << info.out;
+}
+
+TEST_F(SequenceCommand, ProjectOnStandardOutputAsInTheFile) {
+  const ProgramRun to_file = sequence("-q -o " + path("out.xml"));
+  ASSERT_EQ(to_file.status, 0) << to_file.err;
+  const std::string project = file_text(scratch_ / "out.xml");
+  // With the project on standard output, the report goes only to --report.
+  struct Case {
+    std::string arguments;
+    bool report_file;
+  };
+  for (const Case& c :
+       {Case{"-o -", false}, Case{"--output - --report " + path("report.txt"), true},
+        Case{"-q -o -", false}}) {
+    fs::remove(scratch_ / "report.txt");
+    const ProgramRun run = sequence(c.arguments);
+    ASSERT_EQ(run.status, 0) << c.arguments << "\n" << run.err;
+    EXPECT_EQ(run.out, project) << c.arguments;
+    EXPECT_EQ(run.err, "") << c.arguments;
+    ASSERT_EQ(fs::exists(scratch_ / "report.txt"), c.report_file) << c.arguments;
+    if (c.report_file) {
+      EXPECT_EQ(file_text(scratch_ / "report.txt").rfind("Found audio for 3 clips\n", 0), 0U);
+    }
+  }
 }
 
 TEST_F(SequenceCommand, CameraTracksReachTheEngine) {

@@ -1,0 +1,88 @@
+#include "cli/sync_options.h"
+
+#include <vector>
+
+#include "cli/timecode_words.h"
+
+namespace tandrel {
+namespace {
+
+// A timecode option taking one of `words`, shown with its default.
+void add_timecode_word_option(CLI::App& command, const std::string& name, std::string& word,
+                              const std::string& help, const std::vector<std::string>& words) {
+  command.add_option(name, word, help)
+      ->check(CLI::IsMember(words))
+      ->capture_default_str()
+      ->group(kMatchingGroup);
+}
+
+}  // namespace
+
+void add_input_and_output_options(CLI::App& command, SyncOptions& options,
+                                  const std::string& input_holds, const std::string& output_is) {
+  command
+      .add_option("INPUT", options.input,
+                  "The project exported from the editing program (Final Cut Pro 7 XML, "
+                  "xmeml), with " +
+                      input_holds)
+      ->required()
+      ->type_name("FILE")
+      ->group(kFilesGroup);
+  command
+      .add_option("-o,--output", options.outputs.project,
+                  "Where to write " + output_is +
+                      ", ready to import back into the editing program (never the input file); "
+                      "- for standard output, the report then going only to --report")
+      ->required()
+      ->type_name("FILE")
+      ->group(kFilesGroup);
+}
+
+void add_report_option(CLI::App& command, SyncOptions& options) {
+  command.add_option("--report", options.outputs.report, "Also write the report to this file")
+      ->type_name("FILE")
+      ->group(kFilesGroup);
+}
+
+void add_timecode_options(CLI::App& command, SyncOptions& options, const std::string& pictures) {
+  add_timecode_word_option(command, "--video-tc", options.video_tc,
+                           "Which timecode of the " + pictures +
+                               " to sync on: source (the camera's own timecode), aux1 or aux2 "
+                               "(auxiliary timecode 1 or 2)",
+                           picture_timecode_words());
+  add_timecode_word_option(command, "--audio-tc", options.audio_tc,
+                           "Which timecode of the sound clips to sync on: source, aux1, aux2, or "
+                           "sound (the sound timecode field)",
+                           sound_timecode_words());
+  command
+      .add_option("--offset", options.offset,
+                  "Slip every sound clip by this many frames before syncing (negative: "
+                  "earlier), when the sound recorder's timecode drifted or was jammed off")
+      ->type_name("FRAMES")
+      ->capture_default_str()
+      ->group(kMatchingGroup);
+}
+
+CLI::Validator whole_number_at_least(std::int64_t minimum, const std::string& counted) {
+  const std::string at_least = "at least " + std::to_string(minimum);
+  return CLI::Validator(
+      [minimum, counted, at_least](std::string& text) -> std::string {
+        std::int64_t number = 0;
+        if (!CLI::detail::lexical_cast(text, number) || number < minimum) {
+          return "the number of " + counted + " must be a whole number, " + at_least + ": " + text;
+        }
+        return "";
+      },
+      "(" + at_least + ")");
+}
+
+void apply_sync_options(pairloom::SyncEngine& engine, const SyncOptions& options) {
+  engine.gui_enabled = false;
+  engine.cocoa_dialog.clear();  // tandrel starts no notification program
+  engine.input_bin_file_name = options.input;
+  engine.video_timecode_preference = timecode_preference_of_word(options.video_tc);
+  engine.audio_timecode_preference = timecode_preference_of_word(options.audio_tc);
+  engine.offset_adjustment = options.offset;
+}
+
+}  // namespace tandrel

@@ -1,0 +1,48 @@
+#pragma once
+// The options tandrel bins and tandrel sequence share: the input, the output
+// and the report in the "Files" group, the timecodes and the offset in the
+// "Matching" group, and what they set in the engine.
+
+#include <CLI/CLI.hpp>
+#include <cstdint>
+#include <string>
+
+#include "cli/output_files.h"
+#include "engine/sync_engine.h"
+
+namespace tandrel {
+
+struct SyncOptions {
+  std::string input;
+  SyncOutputs outputs;
+  std::string video_tc = "source";
+  std::string audio_tc = "source";
+  std::int64_t offset = 0;
+};
+
+inline const std::string kFilesGroup = "Files";
+inline const std::string kMatchingGroup = "Matching";
+
+// INPUT, "The project exported from the editing program (...), with " +
+// `input_holds`, and -o/--output, "Where to write " + `output_is` + ", ready
+// to import ...".
+void add_input_and_output_options(CLI::App& command, SyncOptions& options,
+                                  const std::string& input_holds, const std::string& output_is);
+
+// --report.
+void add_report_option(CLI::App& command, SyncOptions& options);
+
+// --video-tc ("Which timecode of the " + `pictures` + " to sync on"),
+// --audio-tc and --offset.
+void add_timecode_options(CLI::App& command, SyncOptions& options, const std::string& pictures);
+
+// A check of a count option: a whole number, at least `minimum`; otherwise
+// "the number of " + `counted` + " must be a whole number, at least N: TEXT".
+[[nodiscard]] CLI::Validator whole_number_at_least(std::int64_t minimum,
+                                                   const std::string& counted);
+
+// The shared options' preferences, and a run without a window or a
+// notification program.
+void apply_sync_options(pairloom::SyncEngine& engine, const SyncOptions& options);
+
+}  // namespace tandrel
