@@ -265,36 +265,17 @@ NodeList Document::children() const {
 }
 
 std::string Document::serialize() const {
-  xmlDocPtr doc = impl_->doc;
-  const char* encoding =
-      doc->encoding != nullptr ? reinterpret_cast<const char*>(doc->encoding) : "UTF-8";
-  // The tree holds UTF-8, so a UTF-8 document needs no converter on the way out.
-  xmlCharEncodingHandlerPtr encoder = nullptr;
-  if (xmlStrcasecmp(reinterpret_cast<const xmlChar*>(encoding),
-                    reinterpret_cast<const xmlChar*>("UTF-8")) != 0) {
-    encoder = xmlFindCharEncodingHandler(encoding);
-    if (encoder == nullptr) {
-      return {};
-    }
-  }
   // Written straight into the result, which has room for four times the
   // source text (a run with multiclips writes about two and a half times its
   // input; pages never written cost nothing), so a large document is neither
   // copied nor regrown as it is written.
   std::string out;
   out.reserve(4 * impl_->source_bytes);
-  const auto append = [](void* context, const char* bytes, int length) {
-    static_cast<std::string*>(context)->append(bytes, static_cast<std::size_t>(length));
-    return length;
-  };
-  xmlOutputBufferPtr buffer = xmlOutputBufferCreateIO(append, nullptr, &out, encoder);
-  if (buffer == nullptr) {
-    if (encoder != nullptr) {
-      xmlCharEncCloseFunc(encoder);
-    }
-    return {};
-  }
-  if (xmlSaveFormatFileTo(buffer, doc, encoding, 0) < 0) {
+  const bool written = serialize_to([&out](std::string_view piece) {
+    out.append(piece);
+    return true;
+  });
+  if (!written) {
     out.clear();
   }
   return out;
@@ -304,6 +285,7 @@ bool Document::serialize_to(const std::function<bool(std::string_view)>& sink) c
   xmlDocPtr doc = impl_->doc;
   const char* encoding =
       doc->encoding != nullptr ? reinterpret_cast<const char*>(doc->encoding) : "UTF-8";
+  // The tree holds UTF-8, so a UTF-8 document needs no converter on the way out.
   xmlCharEncodingHandlerPtr encoder = nullptr;
   if (xmlStrcasecmp(reinterpret_cast<const xmlChar*>(encoding),
                     reinterpret_cast<const xmlChar*>("UTF-8")) != 0) {
