@@ -20,24 +20,39 @@ std::string quoted(std::string_view text) {
   return out;
 }
 
-}  // namespace
-
-std::size_t bins_in_common(const catalogue::ClipRecord& picture,
-                           const catalogue::ClipRecord& sound) {
-  // At most seven identifiers each: a direct comparison is the cheapest.
+// Distinct values of `picture` that also occur in `sound`; at most seven each,
+// so a direct comparison is the cheapest.
+template <typename Values>
+std::size_t shared_values(const Values& picture, std::size_t picture_count, const Values& sound,
+                          std::size_t sound_count) {
+  const auto picture_end = picture.begin() + static_cast<std::ptrdiff_t>(picture_count);
+  const auto sound_end = sound.begin() + static_cast<std::ptrdiff_t>(sound_count);
   std::size_t count = 0;
-  const auto& ids = picture.enclosing_bins;
-  for (std::size_t i = 0; i < ids.size(); ++i) {
-    if (std::find(ids.begin(), ids.begin() + static_cast<std::ptrdiff_t>(i), ids[i]) !=
-        ids.begin() + static_cast<std::ptrdiff_t>(i)) {
+  for (auto value = picture.begin(); value != picture_end; ++value) {
+    if (std::find(picture.begin(), value, *value) != value) {
       continue;  // counted already
     }
-    if (std::find(sound.enclosing_bins.begin(), sound.enclosing_bins.end(), ids[i]) !=
-        sound.enclosing_bins.end()) {
+    if (std::find(sound.begin(), sound_end, *value) != sound_end) {
       ++count;
     }
   }
   return count;
+}
+
+}  // namespace
+
+std::size_t bins_in_common(const catalogue::ClipRecord& picture,
+                           const catalogue::ClipRecord& sound) {
+  // Records of one catalogue compare their keys; others their text.
+  const auto& picture_keys = picture.enclosing_bin_keys;
+  const auto& sound_keys = sound.enclosing_bin_keys;
+  if (picture_keys && sound_keys && picture_keys->count == picture.enclosing_bins.size() &&
+      sound_keys->count == sound.enclosing_bins.size()) {
+    return shared_values(picture_keys->keys, picture_keys->count, sound_keys->keys,
+                         sound_keys->count);
+  }
+  return shared_values(picture.enclosing_bins, picture.enclosing_bins.size(), sound.enclosing_bins,
+                       sound.enclosing_bins.size());
 }
 
 std::string no_audio_line(const catalogue::ClipRecord& picture) {

@@ -107,6 +107,7 @@ void ClipCataloguer::add(const document::Node& clip,
   }
   record->bin = bin_name(enclosing);
   record->enclosing_bins = enclosing_bins(enclosing);
+  record->enclosing_bin_keys = keys_of(record->enclosing_bins);
   if (picture) {
     add_picture(clip, std::move(*record));
   } else {
@@ -173,6 +174,18 @@ void ClipCataloguer::add_sound(const document::Node& clip, ClipRecord record) {
   out_.multi_track_audio_tracks =
       std::max(out_.multi_track_audio_tracks, record.number_of_audio_tracks);
   out_.bin_audio_clips.push_back(std::move(record));
+}
+
+std::optional<EnclosingBinKeys> ClipCataloguer::keys_of(const std::vector<std::string>& uuids) {
+  if (uuids.size() > EnclosingBinKeys::capacity) {
+    return std::nullopt;
+  }
+  EnclosingBinKeys keys;
+  for (const std::string& uuid : uuids) {
+    const auto next = static_cast<std::uint32_t>(bin_keys_.size());
+    keys.keys[keys.count++] = bin_keys_.try_emplace(uuid, next).first->second;
+  }
+  return keys;
 }
 
 document::NodeList ClipCataloguer::made_link(const std::string& clipitem_id) const {

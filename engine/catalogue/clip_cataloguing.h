@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/catalogue/clip_record.h"
@@ -73,12 +74,14 @@ class ClipCataloguer {
   void add_picture(const document::Node& clip, ClipRecord record);
   void add_sound(const document::Node& clip, ClipRecord record);
   [[nodiscard]] document::NodeList made_link(const std::string& clipitem_id) const;
+  [[nodiscard]] std::optional<EnclosingBinKeys> keys_of(const std::vector<std::string>& uuids);
 
   const document::Document& document_;
   const std::vector<FileRecord>& files_;
   FileIndex file_index_;
   ClipitemIndex clipitem_index_;
   ClipCatalogue out_;
+  std::unordered_map<std::string, std::uint32_t> bin_keys_;  // bin uuid -> its key
 };
 
 }  // namespace pairloom::catalogue

@@ -2,6 +2,8 @@
 // One picture or sound clip of the bins, with its media file's timecodes copied
 // in so that matching can compare clips without going back to the tree.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -13,12 +15,24 @@ namespace pairloom::catalogue {
 
 enum class ClipKind { picture, sound };
 
+// A clip's `enclosing_bins` as numbers: one catalogue gives equal identifiers
+// equal numbers, so matching can count the bins two of its clips share without
+// reading their text. A clip lies in at most seven bins that count.
+struct EnclosingBinKeys {
+  static constexpr std::size_t capacity = 7;
+  std::array<std::uint32_t, capacity> keys{};
+  std::size_t count = 0;
+};
+
 struct ClipRecord {
   ClipKind kind = ClipKind::picture;
 
   std::optional<std::string> bin;           // name of the clip's bin
   std::vector<std::string> enclosing_bins;  // uuid of its bin and enclosing bins, innermost first
-  std::string clip_id;                      // empty when the clip has no id
+  // The same identifiers as keys; set by the catalogue, none for a record made
+  // elsewhere.
+  std::optional<EnclosingBinKeys> enclosing_bin_keys;
+  std::string clip_id;  // empty when the clip has no id
   std::string name;
   std::int64_t duration = 0;
   std::int64_t in = 0;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,15 @@ ClipRecord clip(std::string name, std::vector<std::string> bins, std::int64_t fr
   return r;
 }
 
+// Gives the records keys as one catalogue would: equal identifiers, equal keys.
+void give_keys(std::map<std::string, std::uint32_t>& keys, ClipRecord& record) {
+  catalogue::EnclosingBinKeys given;
+  for (const std::string& id : record.enclosing_bins) {
+    given.keys[given.count++] = keys.try_emplace(id, keys.size()).first->second;
+  }
+  record.enclosing_bin_keys = given;
+}
+
 std::vector<const ClipRecord*> pointers(const std::vector<ClipRecord>& records) {
   std::vector<const ClipRecord*> out;
   for (const ClipRecord& r : records)
@@ -42,7 +53,7 @@ struct ChoiceCase {
 };
 
 TEST(AudioChoice, RulesInOrderOfPrecedence) {
-  const ClipRecord picture = clip("A001.mov", {"b-day1", "b-root"});
+  ClipRecord picture = clip("A001.mov", {"b-day1", "b-root"});
   const ChoiceCase cases[] = {
       {"one candidate", {clip("x.wav", {})}, false, AudioDecisionKind::only_candidate, 0},
       {"the same name wins over more bins in common",
@@ -87,13 +98,23 @@ TEST(AudioChoice, RulesInOrderOfPrecedence) {
        AudioDecisionKind::ambiguous,
        0},
   };
-  for (const ChoiceCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    const auto decision =
-        bins::decide_audio(picture, pointers(c.candidates), c.one_take, TimecodeField::source);
-    EXPECT_EQ(decision.kind, c.kind);
-    if (c.kind != AudioDecisionKind::ambiguous) {
-      EXPECT_EQ(decision.candidate, c.chosen);
+  // Bins are counted by their text, and by their keys when the records come
+  // from one catalogue: the same decisions either way.
+  for (const bool keyed : {false, true}) {
+    for (ChoiceCase c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (keyed ? ", by keys" : ", by text"));
+      if (keyed) {
+        std::map<std::string, std::uint32_t> keys;
+        give_keys(keys, picture);
+        for (ClipRecord& candidate : c.candidates)
+          give_keys(keys, candidate);
+      }
+      const auto decision =
+          bins::decide_audio(picture, pointers(c.candidates), c.one_take, TimecodeField::source);
+      EXPECT_EQ(decision.kind, c.kind);
+      if (c.kind != AudioDecisionKind::ambiguous) {
+        EXPECT_EQ(decision.candidate, c.chosen);
+      }
     }
   }
 }

@@ -117,6 +117,13 @@ TEST_F(NestedBins, SoundRecordFields) {
   EXPECT_EQ(a1.kind, ClipKind::sound);
   EXPECT_EQ(a1.bin, "Sound");
   EXPECT_EQ(a1.enclosing_bins, (std::vector<std::string>{"SOUND-UUID", "ppro-bin-1"}));
+  // Keys: the shared top bin has one key, the two inner bins differ.
+  const ClipRecord& v1 = engine.bin_video_clips.at(0);
+  ASSERT_TRUE(a1.enclosing_bin_keys && v1.enclosing_bin_keys);
+  ASSERT_EQ(a1.enclosing_bin_keys->count, 2U);
+  ASSERT_EQ(v1.enclosing_bin_keys->count, 2U);
+  EXPECT_EQ(a1.enclosing_bin_keys->keys[1], v1.enclosing_bin_keys->keys[1]);
+  EXPECT_NE(a1.enclosing_bin_keys->keys[0], v1.enclosing_bin_keys->keys[0]);
   EXPECT_EQ(a1.description, "wild track");
   EXPECT_EQ(a1.sound_frame, 89990);
   EXPECT_EQ(a1.sound_timebase, 25);
