@@ -6,12 +6,21 @@
 // Every measurement is a whole process, run in turns: floor, `tandrel bins IN
 // -o OUT --quiet`, the same with `--multiclips 4`, five times (--pairs), and
 // the median of each counts. For each it prints the wall-clock time, the
-// processor time (user + system) and the peak memory (resident set) that the
-// system reports for the child, and the ratios to the floor. --growth runs
-// dailies-3k, -12k and -48k and prints what each fourfold step costs.
+// processor time (user + system, and the system part on its own) and the peak
+// memory (resident set) that the system reports for the child, and the ratios
+// to the floor. --growth runs dailies-3k, -12k and -48k and prints what each
+// fourfold step costs.
+//
+// The system part is mostly the kernel clearing the pages a process asks for.
+// On a virtual machine whose host takes back the memory a process gave up,
+// that costs far more for pages the host must provide again than for pages a
+// process finished a moment earlier left behind, so a process's time depends
+// on what ran just before it. --settle SECONDS waits that long before every
+// process, so that each starts from the same state of memory.
 //
 //   dailies_sync_bench [--project 3k|12k|48k|FILE] [--growth] [--pairs N]
 //                      [--tandrel PATH] [--no-multiclips] [--folder DIR]
+//                      [--settle SECONDS]
 //
 // The projects are unpacked with xz (xz-utils) into --folder (the build
 // folder's bench/ by default) the first time they are needed.
@@ -67,7 +76,8 @@ struct Medians {
 };
 
 void print_line(const char* what, const ProcessCost& cost, const ProcessCost* floor) {
-  std::printf("  %-30s %8.2f s wall %8.2f s cpu %9.0f MB", what, cost.wall, cost.cpu, cost.peak_mb);
+  std::printf("  %-30s %8.2f s wall %8.2f s cpu (%6.2f s system) %9.0f MB", what, cost.wall,
+              cost.cpu, cost.system, cost.peak_mb);
   if (floor != nullptr) {
     std::printf("   %5.2fx %5.2fx %5.2fx", cost.wall / floor->wall, cost.cpu / floor->cpu,
                 cost.peak_mb / floor->peak_mb);
@@ -75,8 +85,20 @@ void print_line(const char* what, const ProcessCost& cost, const ProcessCost* fl
   std::printf("\n");
 }
 
+std::string turn_text(const char* what, const ProcessCost& cost) {
+  char text[160];
+  std::snprintf(text, sizeof text, "%s %.2f s / %.2f s cpu (%.2f s system) / %.0f MB", what,
+                cost.wall, cost.cpu, cost.system, cost.peak_mb);
+  return text;
+}
+
+struct Turns {
+  int pairs = 5;
+  int settle_seconds = 0;
+};
+
 std::optional<Medians> measure(const fs::path& input, const fs::path& work,
-                               const std::string& tandrel, int pairs, bool multiclips) {
+                               const std::string& tandrel, Turns turns, bool multiclips) {
   const std::string floor_output = (work / "floor_out.xml").string();
   const std::string output = (work / "bins_out.xml").string();
   const std::vector<std::string> floor_run = {TANDREL_FLOOR_PATH, input.string(), floor_output};
@@ -90,28 +112,33 @@ std::optional<Medians> measure(const fs::path& input, const fs::path& work,
   std::vector<ProcessCost> bins_mc;
   std::error_code error;
   std::printf("%s (%.0f MB), %d turns:\n", input.filename().c_str(),
-              static_cast<double>(fs::file_size(input, error)) / 1e6, pairs);
-  for (int i = 0; i < pairs; ++i) {
-    const auto f = run_process(floor_run);
+              static_cast<double>(fs::file_size(input, error)) / 1e6, turns.pairs);
+  const auto settled_run = [&](const std::vector<std::string>& arguments) {
+    if (turns.settle_seconds > 0) {
+      ::sleep(static_cast<unsigned>(turns.settle_seconds));
+    }
+    return run_process(arguments);
+  };
+  for (int i = 0; i < turns.pairs; ++i) {
+    const auto f = settled_run(floor_run);
     fs::remove(floor_output, error);
-    const auto b = run_process(bins_run);
+    const auto b = settled_run(bins_run);
     fs::remove(output, error);
     if (!f || !b) {
       return std::nullopt;
     }
     floor.push_back(*f);
     bins.push_back(*b);
-    std::printf(
-        "    turn %d: floor %.2f s / %.2f s cpu / %.0f MB, bins %.2f s / %.2f s cpu / %.0f MB",
-        i + 1, f->wall, f->cpu, f->peak_mb, b->wall, b->cpu, b->peak_mb);
+    std::printf("    turn %d: %s, %s", i + 1, turn_text("floor", *f).c_str(),
+                turn_text("bins", *b).c_str());
     if (multiclips) {
-      const auto m = run_process(bins_mc_run);
+      const auto m = settled_run(bins_mc_run);
       fs::remove(output, error);
       if (!m) {
         return std::nullopt;
       }
       bins_mc.push_back(*m);
-      std::printf(", multiclips %.2f s / %.2f s cpu / %.0f MB", m->wall, m->cpu, m->peak_mb);
+      std::printf(", %s", turn_text("multiclips", *m).c_str());
     }
     std::printf("\n");
     std::fflush(stdout);
@@ -120,8 +147,8 @@ std::optional<Medians> measure(const fs::path& input, const fs::path& work,
   if (multiclips) {
     medians.bins_mc = median_cost(bins_mc);
   }
-  std::printf("  %-30s %15s %15s %12s   %6s %6s %6s\n", "median", "", "", "", "wall", "cpu",
-              "memory");
+  std::printf("  %-30s %15s %15s %19s %12s   %6s %6s %6s\n", "median", "", "", "", "", "wall",
+              "cpu", "memory");
   print_line("floor (libxml2 alone)", medians.floor, nullptr);
   print_line("tandrel bins", medians.bins, &medians.floor);
   if (medians.bins_mc) {
@@ -132,14 +159,16 @@ std::optional<Medians> measure(const fs::path& input, const fs::path& work,
 }
 
 void print_growth(const char* what, const ProcessCost& smaller, const ProcessCost& larger) {
-  std::printf("  %-30s %5.2fx wall %5.2fx cpu %5.2fx memory\n", what, larger.wall / smaller.wall,
-              larger.cpu / smaller.cpu, larger.peak_mb / smaller.peak_mb);
+  std::printf("  %-30s %5.2fx wall %5.2fx cpu %5.2fx user %5.2fx memory\n", what,
+              larger.wall / smaller.wall, larger.cpu / smaller.cpu,
+              (larger.cpu - larger.system) / (smaller.cpu - smaller.system),
+              larger.peak_mb / smaller.peak_mb);
 }
 
 int usage(const char* program) {
   std::fprintf(stderr,
                "usage: %s [--project 3k|12k|48k|FILE] [--growth] [--pairs N] [--tandrel PATH] "
-               "[--no-multiclips] [--folder DIR]\n",
+               "[--no-multiclips] [--folder DIR] [--settle SECONDS]\n",
                program);
   return 2;
 }
@@ -150,7 +179,7 @@ int main(int argc, char** argv) {
   std::string project = "12k";
   bool growth = false;
   bool multiclips = true;
-  int pairs = 5;
+  Turns turns;
   std::string tandrel = TANDREL_CLI_PATH;
   fs::path folder = TANDREL_BENCH_DATA_DIR;
   for (int i = 1; i < argc; ++i) {
@@ -163,7 +192,9 @@ int main(int argc, char** argv) {
     } else if (option == "--project" && has_value) {
       project = argv[++i];
     } else if (option == "--pairs" && has_value) {
-      pairs = std::max(1, std::atoi(argv[++i]));
+      turns.pairs = std::max(1, std::atoi(argv[++i]));
+    } else if (option == "--settle" && has_value) {
+      turns.settle_seconds = std::max(0, std::atoi(argv[++i]));
     } else if (option == "--tandrel" && has_value) {
       tandrel = argv[++i];
     } else if (option == "--folder" && has_value) {
@@ -196,7 +227,7 @@ int main(int argc, char** argv) {
     if (!input) {
       return 1;
     }
-    const std::optional<Medians> medians = measure(*input, work, tandrel, pairs, multiclips);
+    const std::optional<Medians> medians = measure(*input, work, tandrel, turns, multiclips);
     if (!medians) {
       return 1;
     }

@@ -51,7 +51,8 @@ std::optional<ProcessCost> run_process(const std::vector<std::string>& arguments
   };
   ProcessCost cost;
   cost.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  cost.cpu = seconds(usage.ru_utime) + seconds(usage.ru_stime);
+  cost.system = seconds(usage.ru_stime);
+  cost.cpu = seconds(usage.ru_utime) + cost.system;
   cost.peak_mb = static_cast<double>(usage.ru_maxrss) / 1024.0;  // ru_maxrss is in KB
   return cost;
 }
@@ -62,13 +63,15 @@ template <typename Pick>
 ProcessCost each_figure(const std::vector<ProcessCost>& costs, Pick pick) {
   std::vector<double> wall;
   std::vector<double> cpu;
+  std::vector<double> system;
   std::vector<double> peak;
   for (const ProcessCost& cost : costs) {
     wall.push_back(cost.wall);
     cpu.push_back(cost.cpu);
+    system.push_back(cost.system);
     peak.push_back(cost.peak_mb);
   }
-  return ProcessCost{pick(wall), pick(cpu), pick(peak)};
+  return ProcessCost{pick(wall), pick(cpu), pick(system), pick(peak)};
 }
 
 }  // namespace

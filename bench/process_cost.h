@@ -12,6 +12,8 @@ namespace tandrel::bench {
 struct ProcessCost {
   double wall = 0;     // seconds on the wall clock
   double cpu = 0;      // user + system seconds
+  double system = 0;   // of which system seconds: the kernel's work, such as
+                       // clearing the fresh pages the process asks for
   double peak_mb = 0;  // peak resident set, MB
 };
 
