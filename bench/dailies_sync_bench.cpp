@@ -159,10 +159,8 @@ std::optional<Medians> measure(const fs::path& input, const fs::path& work,
 }
 
 void print_growth(const char* what, const ProcessCost& smaller, const ProcessCost& larger) {
-  std::printf("  %-30s %5.2fx wall %5.2fx cpu %5.2fx user %5.2fx memory\n", what,
-              larger.wall / smaller.wall, larger.cpu / smaller.cpu,
-              (larger.cpu - larger.system) / (smaller.cpu - smaller.system),
-              larger.peak_mb / smaller.peak_mb);
+  std::printf("  %-30s %5.2fx wall %5.2fx cpu %5.2fx memory\n", what, larger.wall / smaller.wall,
+              larger.cpu / smaller.cpu, larger.peak_mb / smaller.peak_mb);
 }
 
 int usage(const char* program) {
