@@ -6,11 +6,15 @@
 #
 #   scripts/compare-outputs.sh OLD_TANDREL NEW_TANDREL [GENERATOR]
 #
-# Inputs: the golden cases' inputs, every file of tests/data/corpus and
-# ../shared/corpus/xmeml when present, and (with GENERATOR, the
-# generate_project_tool of either build) generated projects of both dialects.
-# Each runs with the defaults, with --multiclips 4 and with a few other
-# preferences. Prints one line per difference and exits 1 when there is one.
+# Inputs: the golden cases' inputs, the examples, every file of
+# tests/data/corpus and ../shared/corpus/xmeml when present, and (with
+# GENERATOR, the generate_project_tool of either build) generated projects of
+# both dialects, with and without a cut sequence. Every input runs through
+# `tandrel bins` with the defaults, with --multiclips 4 and with a few other
+# preferences; through `tandrel sequence` with the defaults and with other
+# camera tracks, timecodes and offset; and through `tandrel info` with two
+# timecode choices. Prints one line per difference and exits 1 when there is
+# one.
 set -euo pipefail
 old=$(realpath "$1")
 new=$(realpath "$2")
@@ -19,7 +23,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-inputs=("$root"/tests/golden/*/input.xml "$root"/examples/*/*.xml "$root"/tests/data/corpus/*.xml)
+inputs=("$root"/tests/golden/*/input.xml "$root"/examples/*/*.xml "$root"/tests/data/corpus/*.xml
+  "$root"/tests/data/sequences/cut_sequence.xml)
 if [[ -d "$root/../shared/corpus/xmeml" ]]; then
   inputs+=("$root"/../shared/corpus/xmeml/*.xml)
 fi
@@ -29,34 +34,54 @@ if [[ -n "$generator" ]]; then
       -o "$work/generated_$dialect.xml"
     "$generator" --dialect "$dialect" --pictures 300 --sounds 300 --tracks 1 --seed 7 \
       -o "$work/generated_${dialect}_monos.xml"
-    inputs+=("$work/generated_$dialect.xml" "$work/generated_${dialect}_monos.xml")
+    "$generator" --dialect "$dialect" --pictures 200 --sounds 100 --tracks 2 --sequence 300 \
+      --seed 3 -o "$work/generated_${dialect}_sequence.xml"
+    inputs+=("$work/generated_$dialect.xml" "$work/generated_${dialect}_monos.xml"
+      "$work/generated_${dialect}_sequence.xml")
   done
 fi
 
-option_sets=(
-  ""
-  "--multiclips 4"
-  "--trim none --name sound --camera-audio drop --lognotes sound"
-  "--trim full --new-bins all --no-synced-suffix --offset 3"
+# One set of options per line: the command, then its options.
+runs_of_each_input=(
+  "bins"
+  "bins --multiclips 4"
+  "bins --trim none --name sound --camera-audio drop --lognotes sound"
+  "bins --trim full --new-bins all --no-synced-suffix --offset 3"
+  "sequence"
+  "sequence --camera-tracks 1 --offset -2"
+  "sequence --camera-tracks 4 --video-tc aux1 --audio-tc sound"
+  "info"
+  "info --video-tc aux2 --audio-tc sound"
 )
+
+# The files a command writes beside its standard output and error.
+outputs_of() {
+  case $1 in
+    bins) echo "-o out.xml --ale out.ale --report report.txt" ;;
+    sequence) echo "-o out.xml --report report.txt" ;;
+    *) echo "" ;;
+  esac
+}
 
 differences=0
 runs=0
 for input in "${inputs[@]}"; do
-  for options in "${option_sets[@]}"; do
+  for run in "${runs_of_each_input[@]}"; do
+    command=${run%% *}
+    options=${run#"$command"}
     for side in old new; do
       dir="$work/$side"
       rm -rf "$dir" && mkdir -p "$dir"
       program=$old
       [[ $side == new ]] && program=$new
       # shellcheck disable=SC2086
-      (cd "$dir" && "$program" bins "$input" -o out.xml --ale out.ale --report report.txt \
-        $options >stdout.txt 2>stderr.txt; echo $? >status.txt) || true
+      (cd "$dir" && "$program" "$command" "$input" $(outputs_of "$command") $options \
+        >stdout.txt 2>stderr.txt; echo $? >status.txt) || true
     done
     runs=$((runs + 1))
     if ! diff -r "$work/old" "$work/new" >/dev/null; then
       differences=$((differences + 1))
-      echo "differs: $(basename "$input") [${options:-defaults}]"
+      echo "differs: $(basename "$input") [$run]"
       diff -r "$work/old" "$work/new" | head -5 || true
     fi
   done
