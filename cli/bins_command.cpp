@@ -16,8 +16,8 @@
 #include "cli/output_writing.h"
 #include "cli/run_progress.h"
 #include "cli/sync_options.h"
-#include "engine/document/libxml_messages.h"
-#include "engine/sync_engine.h"
+#include "engine/session/program_support.h"
+#include "engine/session/session.h"
 
 namespace tandrel {
 namespace {
@@ -43,16 +43,21 @@ pairloom::TrimPreference trim_of(const std::string& text) {
   return pairloom::TrimPreference::common_duration;
 }
 
-void apply_preferences(pairloom::SyncEngine& engine, const BinsOptions& options) {
-  apply_sync_options(engine, options.sync);
-  engine.trim_preference = trim_of(options.trim);
-  engine.camera_audio_choice = options.camera_audio == "drop" ? "no" : "yes";
-  engine.make_multiclips = options.multiclips.has_value();
-  engine.number_of_multiclip_angles = options.multiclips.value_or(2);
-  engine.add_to_new_bins_pref = options.new_bins;
-  engine.use_video_clip_name = options.name == "picture";
-  engine.add_synced_to_clip_name = !options.no_synced_suffix;
-  engine.lognotes_choice = options.lognotes == "sound" ? "audio" : "video";
+pairloom::session::SyncSettings settings_of(const BinsOptions& options) {
+  using pairloom::session::ClipName;
+  pairloom::session::SyncSettings settings = sync_settings(options.sync);
+  settings.trim = trim_of(options.trim);
+  settings.camera_audio =
+      options.camera_audio == "drop" ? pairloom::CameraAudio::drop : pairloom::CameraAudio::keep;
+  settings.make_multiclips = options.multiclips.has_value();
+  settings.multiclip_angles = options.multiclips.value_or(2);
+  settings.new_bins =
+      options.new_bins == "all" ? pairloom::NewBins::all_clips : pairloom::NewBins::synced_clips;
+  settings.name_after = options.name == "picture" ? ClipName::picture : ClipName::sound;
+  settings.add_synced_to_names = !options.no_synced_suffix;
+  settings.log_notes = options.lognotes == "sound" ? pairloom::LogNotesSource::sound
+                                                   : pairloom::LogNotesSource::picture;
+  return settings;
 }
 
 ExitStatus sync_bins(const BinsOptions& options, const CommandContext& context) {
@@ -60,45 +65,34 @@ ExitStatus sync_bins(const BinsOptions& options, const CommandContext& context) 
   if (const auto stop = prepare_outputs(input, options.sync.outputs)) {
     return *stop;
   }
-  const pairloom::document::LibxmlMessages libxml_messages;
+  const pairloom::session::LibxmlMessages libxml_messages;
 
-  pairloom::SyncEngine& engine = process_engine();
-  apply_preferences(engine, options);
-  RunProgress progress(engine, context);
-
-  engine.parse_bins_xml(input);
+  RunProgress progress(context);
+  pairloom::session::OpenOutcome opened =
+      pairloom::session::open(input, opening_settings(options.sync), progress);
   progress.finish();
-  if (const auto stop = stop_after_loading(engine, input)) {
+  if (const auto stop = stop_after_loading(opened, input)) {
     return *stop;
   }
-  std::string ends_early_line;
-  // Said of an interchange file only: other files are refused anyway.
-  const bool interchange_file =
-      engine.xml && engine.xml->root() && engine.xml->root()->is_element_named("xmeml");
-  if (const std::optional<int> line = engine.ends_early_line; line && interchange_file) {
-    ends_early_line = input + " ends early (line " + std::to_string(*line) +
-                      "); clips after that point are missing\n";
-    std::cerr << ends_early_line << std::flush;
+  ProcessHold& hold = process_hold();
+  hold.session = std::move(opened.session);
+  if (const std::optional<std::string> warning = hold.session->ends_early_warning()) {
+    std::cerr << *warning << std::flush;
   }
-  if (const auto stop = stop_when_refused(engine)) {
+  if (const auto stop = stop_when_refused(opened)) {
     return *stop;
   }
 
-  // The project is written from the working copy (write_outputs), never held
-  // whole as text.
-  engine.make_new_xml = false;
-  engine.tandrel_bins();
+  // One run: it may take the session's copy of the file for the output, which
+  // is written from that document (write_outputs), never held whole as text.
+  hold.bins = std::move(*hold.session).sync_bins(settings_of(options), progress);
   progress.finish();
   if (libxml_messages.ran_out_of_memory()) {
     throw std::bad_alloc();
   }
-  if (!engine.report || (!engine.new_xml && !engine.xml_clone)) {
-    CommandContext::error("the run left no result for " + input);
-    return ExitStatus::internal_error;
-  }
-  const std::string report_text = ends_early_line + engine.report->message + engine.report->text;
-
-  return write_outputs(options.sync.outputs, engine, report_text, context);
+  const pairloom::SyncReport& report = hold.bins->report;
+  return write_outputs(options.sync.outputs, hold.bins->project, report.ale,
+                       report.message + report.text, context);
 }
 
 ExitStatus run_bins(const BinsOptions& options, const CommandContext& context) {

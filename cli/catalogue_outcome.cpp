@@ -6,16 +6,17 @@
 
 namespace tandrel {
 
-std::optional<ExitStatus> stop_after_loading(const pairloom::SyncEngine& engine,
+using pairloom::session::OpenKind;
+
+std::optional<ExitStatus> stop_after_loading(const pairloom::session::OpenOutcome& opened,
                                              const std::string& input) {
-  if (engine.load_error || !engine.xml) {
-    CommandContext::error(engine.load_error ? engine.load_error->message : "cannot read " + input);
+  if (opened.kind == OpenKind::unreadable || !opened.session) {
+    CommandContext::error(opened.error ? opened.error->message : "cannot read " + input);
     return ExitStatus::file_error;
   }
-  if (engine.has_uncollapsed_multiclips_in_sequence) {
-    const std::string name = engine.sequences.empty() ? "" : engine.sequences.front().name;
-    CommandContext::error("The Sequence " + name + " has Multiclips");
-    std::cerr << "Make sure the Multiclips have been collapsed before continuing.\n"
+  if (opened.kind == OpenKind::uncollapsed_multiclips) {
+    CommandContext::error(opened.multiclip_title);
+    std::cerr << opened.multiclip_text << '\n'
               << "Collapse the multiclips of the sequence in the editor, export the file "
                  "again and run tandrel on the new file.\n";
     return ExitStatus::uncollapsed_multiclips;
@@ -23,12 +24,12 @@ std::optional<ExitStatus> stop_after_loading(const pairloom::SyncEngine& engine,
   return std::nullopt;
 }
 
-std::optional<ExitStatus> stop_when_refused(const pairloom::SyncEngine& engine) {
-  if (!engine.refusal) {
+std::optional<ExitStatus> stop_when_refused(const pairloom::session::OpenOutcome& opened) {
+  if (opened.kind != OpenKind::refused || !opened.refusal) {
     return std::nullopt;
   }
-  CommandContext::error(engine.refusal->title);
-  std::cerr << engine.refusal->text << '\n';
+  CommandContext::error(opened.refusal->title);
+  std::cerr << opened.refusal->text << '\n';
   return ExitStatus::refused;
 }
 

@@ -6,18 +6,19 @@
 #include <string>
 
 #include "cli/exit_status.h"
-#include "engine/sync_engine.h"
+#include "engine/session/session.h"
 
 namespace tandrel {
 
-// After parse_bins_xml: file_error when the input could not be read, and
+// After opening: file_error when the input could not be read, and
 // uncollapsed_multiclips (with what to do about it) when the chosen sequence
 // holds multiclips that are not collapsed; none when the catalogue was made.
-[[nodiscard]] std::optional<ExitStatus> stop_after_loading(const pairloom::SyncEngine& engine,
-                                                           const std::string& input);
+[[nodiscard]] std::optional<ExitStatus> stop_after_loading(
+    const pairloom::session::OpenOutcome& opened, const std::string& input);
 
 // refused, with the refusal's title and text, when the catalogue refused the
 // file; none otherwise.
-[[nodiscard]] std::optional<ExitStatus> stop_when_refused(const pairloom::SyncEngine& engine);
+[[nodiscard]] std::optional<ExitStatus> stop_when_refused(
+    const pairloom::session::OpenOutcome& opened);
 
 }  // namespace tandrel

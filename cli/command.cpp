@@ -3,15 +3,14 @@
 #include <iostream>
 #include <utility>
 
-#include "engine/sync_engine.h"
 #include "engine/trace/trace.h"
 
 namespace tandrel {
 
-pairloom::SyncEngine& process_engine() {
+ProcessHold& process_hold() {
   // Reachable from here to the end, so leak checkers do not count it.
-  static pairloom::SyncEngine* const engine = new pairloom::SyncEngine;
-  return *engine;
+  static ProcessHold* const hold = new ProcessHold;
+  return *hold;
 }
 
 CLI::App* CommandContext::add_command(CLI::App& app, const std::string& name,

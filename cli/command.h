@@ -10,15 +10,14 @@
 
 #include <CLI/CLI.hpp>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
 #include "cli/exit_status.h"
-
-namespace pairloom {
-class SyncEngine;
-}
+#include "engine/session/session.h"
 
 namespace tandrel {
 
@@ -55,11 +54,16 @@ class CommandContext {
   static void error(std::string_view message);
 };
 
-// The engine of the command this process runs. It lives as long as the
-// process: its documents hold millions of nodes on a large project, and
-// freeing them one by one takes seconds that the system spends at once when
-// the process ends.
-pairloom::SyncEngine& process_engine();
+// The session of the command this process runs and its results. They live as
+// long as the process: their documents hold millions of nodes on a large
+// project, and freeing them one by one takes seconds that the system spends at
+// once when the process ends.
+struct ProcessHold {
+  std::unique_ptr<pairloom::session::Session> session;
+  std::optional<pairloom::session::BinSyncResult> bins;
+  std::optional<pairloom::session::SequenceSyncResult> sequence;
+};
+ProcessHold& process_hold();
 
 // One per command file.
 void add_info_command(CLI::App& app, CommandContext& context);  // cli/info_command.cpp

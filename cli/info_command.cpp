@@ -9,8 +9,7 @@
 #include "cli/catalogue_outcome.h"
 #include "cli/command.h"
 #include "cli/timecode_words.h"
-#include "engine/catalogue/timecode_field.h"
-#include "engine/sync_engine.h"
+#include "engine/session/session.h"
 
 namespace tandrel {
 namespace {
@@ -21,16 +20,12 @@ struct InfoOptions {
   std::string audio_tc = "source";
 };
 
-std::string timecode_counts(const std::vector<pairloom::catalogue::ClipRecord>& clips,
-                            bool with_sound) {
+std::string timecode_counts(
+    const std::vector<std::pair<pairloom::session::Timecode, std::size_t>>& counts) {
   std::string text;
-  for (const std::string& word : with_sound ? sound_timecode_words() : picture_timecode_words()) {
-    const auto field = pairloom::catalogue::timecode_from_word(word);
-    std::size_t count = 0;
-    for (const auto& clip : clips) {
-      count += field && pairloom::catalogue::frame_of(clip, *field).has_value() ? 1U : 0U;
-    }
-    text += (text.empty() ? "" : ", ") + word + " " + std::to_string(count);
+  for (const auto& [timecode, count] : counts) {
+    text += (text.empty() ? "" : ", ") + std::string(pairloom::session::timecode_word(timecode)) +
+            " " + std::to_string(count);
   }
   return text;
 }
@@ -45,52 +40,49 @@ void print_lines(std::ostream& out, const char* heading, const std::vector<std::
   }
 }
 
-void print_summary(std::ostream& out, const pairloom::SyncEngine& engine,
+void print_summary(std::ostream& out, const pairloom::session::Session& session,
                    const InfoOptions& options) {
-  const auto& xml = *engine.xml;
+  const pairloom::session::CatalogueSummary summary = session.summary();
+  const pairloom::session::TimecodeSettings timecodes = session.timecodes();
   out << "File: " << options.input << '\n';
-  out << "From Premiere Pro: " << (engine.from_ppro ? "yes" : "no") << '\n';
-  out << "Bins: " << xml.all_matches("//bin").size() << '\n';
-  out << "Clips: " << engine.total_xml_elements << '\n';
-  out << "Picture clips: " << engine.bin_video_clips.size() << '\n';
-  out << "Sound clips: " << engine.bin_audio_clips.size() << '\n';
-  out << "Sequences: " << xml.all_matches("//sequence").size() << '\n';
-  out << "Picture clips with timecode: " << timecode_counts(engine.bin_video_clips, false) << '\n';
-  out << "Sound clips with timecode: " << timecode_counts(engine.bin_audio_clips, true) << '\n';
-  out << "Matching on: " << engine.video_timecode_preference.value_or("") << " (picture), "
-      << engine.audio_timecode_preference.value_or("") << " (sound)\n";
-  if (engine.sequences.empty()) {
+  out << "From Premiere Pro: " << (summary.from_premiere ? "yes" : "no") << '\n';
+  out << "Bins: " << summary.bins << '\n';
+  out << "Clips: " << summary.clips << '\n';
+  out << "Picture clips: " << summary.picture_clips << '\n';
+  out << "Sound clips: " << summary.sound_clips << '\n';
+  out << "Sequences: " << summary.sequences << '\n';
+  out << "Picture clips with timecode: " << timecode_counts(summary.pictures_with_timecode) << '\n';
+  out << "Sound clips with timecode: " << timecode_counts(summary.sounds_with_timecode) << '\n';
+  out << "Matching on: " << pairloom::session::timecode_name(timecodes.picture) << " (picture), "
+      << pairloom::session::timecode_name(timecodes.sound) << " (sound)\n";
+  if (!summary.chosen_sequence) {
     out << "Chosen sequence: none\n";
   } else {
-    const auto& sequence = engine.sequences.front();
-    out << "Chosen sequence: \"" << sequence.name << "\" ("
-        << engine.number_of_audio_tracks_in_sequence << " audio tracks, "
-        << sequence.unique_audio_clips.size() << " audio files)\n";
+    const auto& sequence = *summary.chosen_sequence;
+    out << "Chosen sequence: \"" << sequence.name << "\" (" << sequence.audio_tracks
+        << " audio tracks, " << sequence.audio_files << " audio files)\n";
   }
-  print_lines(out, "Clips whose media file has no timecode", engine.no_file_tc_report);
-  print_lines(out, "Picture clips without the chosen timecode", engine.no_video_tc_report);
-  print_lines(out, "Sound clips without the chosen timecode", engine.no_audio_tc_report);
+  print_lines(out, "Clips whose media file has no timecode", summary.clips_without_file_timecode);
+  print_lines(out, "Picture clips without the chosen timecode", summary.pictures_without_timecode);
+  print_lines(out, "Sound clips without the chosen timecode", summary.sounds_without_timecode);
 }
 
 ExitStatus run_info(const InfoOptions& options, const CommandContext& context) {
-  pairloom::SyncEngine& engine = process_engine();
-  engine.gui_enabled = false;
-  engine.cocoa_dialog.clear();  // tandrel starts no notification program
-  engine.input_bin_file_name = options.input;
-  engine.video_timecode_preference = timecode_preference_of_word(options.video_tc);
-  engine.audio_timecode_preference = timecode_preference_of_word(options.audio_tc);
-  engine.parse_bins_xml(options.input);
+  pairloom::OperationHost silent;
+  pairloom::session::OpeningSettings opening;
+  opening.timecodes = timecode_settings(options.video_tc, options.audio_tc);
+  opening.shown_name = options.input;
+  pairloom::session::OpenOutcome opened = pairloom::session::open(options.input, opening, silent);
 
-  if (const auto stop = stop_after_loading(engine, options.input)) {
+  if (const auto stop = stop_after_loading(opened, options.input)) {
     return *stop;
   }
   if (!context.quiet) {
-    print_summary(std::cout, engine, options);
+    print_summary(std::cout, *opened.session, options);
   }
-  if (const auto stop = stop_when_refused(engine)) {
-    return *stop;
-  }
-  return ExitStatus::done;
+  const std::optional<ExitStatus> stop = stop_when_refused(opened);
+  process_hold().session = std::move(opened.session);
+  return stop.value_or(ExitStatus::done);
 }
 
 }  // namespace

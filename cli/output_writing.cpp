@@ -6,15 +6,14 @@
 #include <iostream>
 #include <string_view>
 
-#include "engine/document/output_transaction.h"
-#include "engine/document/save.h"
+#include "engine/session/program_support.h"
 
 namespace tandrel {
 namespace {
 
 // The temporary files of this run's outputs, where the stop signals' handler
 // finds them.
-pairloom::document::TemporaryFileTable temporary_outputs;
+pairloom::session::TemporaryFileTable temporary_outputs;
 
 extern "C" void remove_outputs_and_exit(int signal_number) {
   temporary_outputs.unlink_all();
@@ -35,19 +34,19 @@ void remove_outputs_on_stop_signals() {
 // Stages the synced project, the clip log and the report, and commits them
 // together.
 std::optional<pairloom::Error> commit_outputs(const SyncOutputs& outputs,
-                                              const pairloom::SyncEngine& engine,
+                                              const pairloom::session::SyncedProject& synced,
+                                              const std::optional<std::string>& ale,
                                               const std::string& report_text) {
-  pairloom::document::OutputTransaction transaction(&temporary_outputs);
+  pairloom::session::OutputTransaction transaction(&temporary_outputs);
   // The project is serialised straight into its temporary file.
-  const auto project = [&engine](const pairloom::document::TextSink& sink) {
-    return engine.write_new_xml(sink);
+  const auto project = [&synced](const pairloom::session::TextSink& sink) {
+    return synced.write_to(sink);
   };
   std::optional<pairloom::Error> error =
       to_standard_output(outputs.project)
           ? transaction.stage_descriptor(STDOUT_FILENO, "standard output", project)
           : transaction.stage(outputs.project, project);
   if (!error && !outputs.ale.empty()) {
-    const std::optional<std::string>& ale = engine.report->ale;
     error = transaction.stage(outputs.ale, ale ? std::string_view(*ale) : std::string_view());
   }
   if (!error && !outputs.report.empty()) {
@@ -69,7 +68,7 @@ std::optional<ExitStatus> prepare_outputs(const std::string& input, const SyncOu
       continue;
     }
     if (auto error =
-            pairloom::document::OutputTransaction::check_writable(*path, &temporary_outputs)) {
+            pairloom::session::OutputTransaction::check_writable(*path, &temporary_outputs)) {
       CommandContext::error(error->message);
       return ExitStatus::file_error;
     }
@@ -77,10 +76,12 @@ std::optional<ExitStatus> prepare_outputs(const std::string& input, const SyncOu
   return std::nullopt;
 }
 
-ExitStatus write_outputs(const SyncOutputs& outputs, const pairloom::SyncEngine& engine,
-                         const std::string& report_text, const CommandContext& context) {
+ExitStatus write_outputs(const SyncOutputs& outputs,
+                         const pairloom::session::SyncedProject& project,
+                         const std::optional<std::string>& clip_log, const std::string& report_text,
+                         const CommandContext& context) {
   std::cout << std::flush;
-  if (const auto error = commit_outputs(outputs, engine, report_text)) {
+  if (const auto error = commit_outputs(outputs, project, clip_log, report_text)) {
     CommandContext::error(error->message);
     return ExitStatus::file_error;
   }

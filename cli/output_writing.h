@@ -11,7 +11,7 @@
 #include "cli/command.h"
 #include "cli/exit_status.h"
 #include "cli/output_files.h"
-#include "engine/sync_engine.h"
+#include "engine/session/sync_results.h"
 
 namespace tandrel {
 
@@ -23,13 +23,14 @@ namespace tandrel {
 [[nodiscard]] std::optional<ExitStatus> prepare_outputs(const std::string& input,
                                                         const SyncOutputs& outputs);
 
-// Writes the project (engine.write_new_xml), the clip log (the report's) and
+// Writes the project, the clip log (`clip_log`, when asked for) and
 // `report_text` as one transaction, then says the report on standard output
 // unless the context is quiet or the project went there (the report then goes
 // only to --report). file_error, said on standard error, when a file could not
 // be written.
 [[nodiscard]] ExitStatus write_outputs(const SyncOutputs& outputs,
-                                       const pairloom::SyncEngine& engine,
+                                       const pairloom::session::SyncedProject& project,
+                                       const std::optional<std::string>& clip_log,
                                        const std::string& report_text,
                                        const CommandContext& context);
 

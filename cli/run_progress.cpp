@@ -4,21 +4,37 @@
 
 namespace tandrel {
 
-RunProgress::RunProgress(pairloom::SyncEngine& engine, const CommandContext& context)
-    : engine_(engine) {
+RunProgress::RunProgress(const CommandContext& context) {
   if (!context.quiet && !context.verbose && ProgressBar::wanted_on_stderr()) {
     bar_ = std::make_unique<ProgressBar>(stderr);
-    engine_.progress_observer = bar_.get();
   }
-}
-
-RunProgress::~RunProgress() {
-  engine_.progress_observer = nullptr;
 }
 
 void RunProgress::finish() {
   if (bar_) {
     bar_->finish();
+  }
+}
+
+void RunProgress::progress_start(std::string_view heading, std::int64_t maximum) {
+  if (bar_) {
+    bar_->progress_started(heading, maximum);
+  }
+}
+
+void RunProgress::progress_wait(std::string_view text) {
+  progress_message(text);
+}
+
+void RunProgress::progress_advance() {
+  if (bar_) {
+    bar_->progress_advanced(1);
+  }
+}
+
+void RunProgress::progress_message(std::string_view text) {
+  if (bar_) {
+    bar_->progress_message(text);
   }
 }
 

@@ -1,29 +1,33 @@
 #pragma once
-// The progress bar of a command's run, watching the process engine: drawn on
-// standard error when it is a terminal and the command is neither quiet nor
-// verbose (the trace then takes standard error), and taken off the engine when
-// the run ends, since the engine outlives it.
+// The progress of a command's run: an OperationHost that draws the progress
+// bar on standard error when it is a terminal and the command is neither quiet
+// nor verbose (the trace then takes standard error), and otherwise shows
+// nothing. It answers no question: the command line has no one to ask.
 
+#include <cstdint>
 #include <memory>
+#include <string_view>
 
 #include "cli/command.h"
 #include "cli/progress_bar.h"
-#include "engine/sync_engine.h"
+#include "engine/base/operation_host.h"
 
 namespace tandrel {
 
-class RunProgress {
+class RunProgress final : public pairloom::OperationHost {
  public:
-  RunProgress(pairloom::SyncEngine& engine, const CommandContext& context);
-  ~RunProgress();
-  RunProgress(const RunProgress&) = delete;
-  RunProgress& operator=(const RunProgress&) = delete;
+  explicit RunProgress(const CommandContext& context);
 
   // Clears the bar's line after a step of the run, if there is a bar.
   void finish();
 
+  [[nodiscard]] bool watched() const override { return bar_ != nullptr; }
+  void progress_start(std::string_view heading, std::int64_t maximum) override;
+  void progress_wait(std::string_view text) override;
+  void progress_advance() override;
+  void progress_message(std::string_view text) override;
+
  private:
-  pairloom::SyncEngine& engine_;
   std::unique_ptr<ProgressBar> bar_;
 };
 

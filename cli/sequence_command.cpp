@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "cli/catalogue_outcome.h"
@@ -12,7 +13,7 @@
 #include "cli/output_writing.h"
 #include "cli/run_progress.h"
 #include "cli/sync_options.h"
-#include "engine/sync_engine.h"
+#include "engine/session/session.h"
 
 namespace tandrel {
 namespace {
@@ -28,34 +29,40 @@ ExitStatus run_sequence(const SequenceOptions& options, const CommandContext& co
     return *stop;
   }
 
-  pairloom::SyncEngine& engine = process_engine();
-  apply_sync_options(engine, options.sync);
-  engine.camera_audio_tracks = options.camera_tracks;
-  RunProgress progress(engine, context);
-
-  engine.parse_bins_xml(input);
+  RunProgress progress(context);
+  pairloom::session::OpenOutcome opened =
+      pairloom::session::open(input, opening_settings(options.sync), progress);
   progress.finish();
-  if (const auto stop = stop_after_loading(engine, input)) {
+  if (const auto stop = stop_after_loading(opened, input)) {
     return *stop;
   }
-  if (engine.sequences.empty()) {
+  ProcessHold& hold = process_hold();
+  hold.session = std::move(opened.session);
+  if (const std::optional<std::string> warning = hold.session->ends_early_warning()) {
+    std::cerr << *warning << std::flush;
+  }
+  if (!hold.session->has_sequence()) {
     CommandContext::error(input + " holds no sequence with audio clip items");
     std::cerr << "tandrel sequence syncs the audio of a cut sequence; to sync the clips of the "
                  "bins, run tandrel bins.\n";
     return ExitStatus::refused;
   }
-  if (const auto stop = stop_when_refused(engine)) {
+  if (const auto stop = stop_when_refused(opened)) {
     return *stop;
   }
 
-  engine.tandrel_sequences();
+  pairloom::session::SyncSettings settings = sync_settings(options.sync);
+  settings.camera_audio_tracks = options.camera_tracks;
+  // One run: it writes the synced sequence into the session's own document.
+  hold.sequence = std::move(*hold.session).sync_sequence(settings, progress);
   progress.finish();
-  if (!engine.report || !engine.new_xml) {
+  if (!hold.sequence) {
     CommandContext::error("the run left no result for " + input);
     return ExitStatus::internal_error;
   }
-  const std::string report_text = engine.report->message + engine.report->text;
-  return write_outputs(options.sync.outputs, engine, report_text, context);
+  const pairloom::SyncReport& report = hold.sequence->report;
+  return write_outputs(options.sync.outputs, hold.sequence->project, std::nullopt,
+                       report.message + report.text, context);
 }
 
 }  // namespace

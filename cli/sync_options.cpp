@@ -76,13 +76,18 @@ CLI::Validator whole_number_at_least(std::int64_t minimum, const std::string& co
       "(" + at_least + ")");
 }
 
-void apply_sync_options(pairloom::SyncEngine& engine, const SyncOptions& options) {
-  engine.gui_enabled = false;
-  engine.cocoa_dialog.clear();  // tandrel starts no notification program
-  engine.input_bin_file_name = options.input;
-  engine.video_timecode_preference = timecode_preference_of_word(options.video_tc);
-  engine.audio_timecode_preference = timecode_preference_of_word(options.audio_tc);
-  engine.offset_adjustment = options.offset;
+pairloom::session::OpeningSettings opening_settings(const SyncOptions& options) {
+  pairloom::session::OpeningSettings opening;
+  opening.timecodes = timecode_settings(options.video_tc, options.audio_tc);
+  opening.shown_name = options.input;
+  return opening;
+}
+
+pairloom::session::SyncSettings sync_settings(const SyncOptions& options) {
+  pairloom::session::SyncSettings settings;
+  settings.timecodes = timecode_settings(options.video_tc, options.audio_tc);
+  settings.offset_frames = options.offset;
+  return settings;
 }
 
 }  // namespace tandrel

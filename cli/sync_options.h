@@ -1,14 +1,14 @@
 #pragma once
 // The options tandrel bins and tandrel sequence share: the input, the output
 // and the report in the "Files" group, the timecodes and the offset in the
-// "Matching" group, and what they set in the engine.
+// "Matching" group, and what they set of a run's settings.
 
 #include <CLI/CLI.hpp>
 #include <cstdint>
 #include <string>
 
 #include "cli/output_files.h"
-#include "engine/sync_engine.h"
+#include "engine/session/session.h"
 
 namespace tandrel {
 
@@ -41,8 +41,11 @@ void add_timecode_options(CLI::App& command, SyncOptions& options, const std::st
 [[nodiscard]] CLI::Validator whole_number_at_least(std::int64_t minimum,
                                                    const std::string& counted);
 
-// The shared options' preferences, and a run without a window or a
-// notification program.
-void apply_sync_options(pairloom::SyncEngine& engine, const SyncOptions& options);
+// What opening the input reads of the options: the timecodes, the input as
+// given.
+[[nodiscard]] pairloom::session::OpeningSettings opening_settings(const SyncOptions& options);
+// The run's settings from the shared options: the timecodes and the offset;
+// every other setting its default.
+[[nodiscard]] pairloom::session::SyncSettings sync_settings(const SyncOptions& options);
 
 }  // namespace tandrel

@@ -1,39 +1,22 @@
 #include "cli/timecode_words.h"
 
-#include "engine/catalogue/timecode_field.h"
-
 namespace tandrel {
-namespace {
-
-using pairloom::catalogue::TimecodeField;
-
-constexpr TimecodeField all_timecodes[] = {TimecodeField::source, TimecodeField::aux1,
-                                           TimecodeField::aux2, TimecodeField::sound};
-
-}  // namespace
 
 std::vector<std::string> picture_timecode_words() {
-  std::vector<std::string> words;
-  for (const TimecodeField field : all_timecodes) {
-    if (pairloom::catalogue::picture_timecode_from_preference(
-            pairloom::catalogue::preference_text(field))) {
-      words.emplace_back(pairloom::catalogue::timecode_word(field));
-    }
-  }
-  return words;
+  return pairloom::session::picture_timecode_words();
 }
 
 std::vector<std::string> sound_timecode_words() {
-  std::vector<std::string> words;
-  for (const TimecodeField field : all_timecodes) {
-    words.emplace_back(pairloom::catalogue::timecode_word(field));
-  }
-  return words;
+  return pairloom::session::sound_timecode_words();
 }
 
-std::string timecode_preference_of_word(const std::string& word) {
-  const auto field = pairloom::catalogue::timecode_from_word(word);
-  return field ? std::string(pairloom::catalogue::preference_text(*field)) : std::string();
+pairloom::session::TimecodeSettings timecode_settings(const std::string& picture,
+                                                      const std::string& sound) {
+  using pairloom::session::Timecode;
+  pairloom::session::TimecodeSettings timecodes;
+  timecodes.picture = pairloom::session::timecode_from_word(picture).value_or(Timecode::source);
+  timecodes.sound = pairloom::session::timecode_from_word(sound).value_or(Timecode::source);
+  return timecodes;
 }
 
 }  // namespace tandrel

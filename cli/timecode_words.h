@@ -1,9 +1,11 @@
 #pragma once
 // The command line's words for the timecodes ("source", "aux1", "aux2",
-// "sound"), taken from the engine's one table of timecode names.
+// "sound"), taken from the session's one table of timecode names.
 
 #include <string>
 #include <vector>
+
+#include "engine/session/sync_settings.h"
 
 namespace tandrel {
 
@@ -12,8 +14,9 @@ namespace tandrel {
 [[nodiscard]] std::vector<std::string> picture_timecode_words();
 [[nodiscard]] std::vector<std::string> sound_timecode_words();
 
-// The engine's preference text of a word ("aux1" gives "Aux TC 1"); empty for
-// a word that names no timecode.
-[[nodiscard]] std::string timecode_preference_of_word(const std::string& word);
+// The timecodes named by the words of --video-tc and --audio-tc (already
+// checked against the lists above; Source TC for any other word).
+[[nodiscard]] pairloom::session::TimecodeSettings timecode_settings(const std::string& picture,
+                                                                    const std::string& sound);
 
 }  // namespace tandrel

@@ -1,13 +1,18 @@
-# Checks that the sources of one engine layer include only headers of their
-# own layer and of the layers it may use. Run as a script:
-#   cmake -DLAYER=<name> -DALLOWED=<layer;layer> -DFILES=<file;file>
+# Checks that the sources of one engine layer (or of a program) include only
+# headers of their own layer and of the layers it may use. Run as a script:
+#   cmake -DLAYER=<folder> -DALLOWED=<layer;layer> -DFILES=<file;file>
 #         [-DSTAMP=<file>] -P CheckLayerIncludes.cmake
+# LAYER is the folder checked, e.g. engine/bins or cli; ALLOWED names layers of
+# engine/.
 # An include of another layer, or of the engine's top (engine/<file>.h, the
 # facade that knows every layer), stops with an error naming the file, the line
 # and what the layer may use. STAMP is touched when every include is allowed.
 cmake_minimum_required(VERSION 3.25)
 
-set(allowed_folders ${LAYER} ${ALLOWED})
+set(allowed_folders ${ALLOWED})
+if(LAYER MATCHES "^engine/(.+)$")
+  list(APPEND allowed_folders "${CMAKE_MATCH_1}")
+endif()
 set(failures "")
 foreach(file IN LISTS FILES)
   file(STRINGS "${file}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"engine/")
@@ -32,7 +37,7 @@ if(failures)
     set(uses "no other layer")
   endif()
   message(FATAL_ERROR
-    "engine/${LAYER}/ may include only its own headers and those of: ${uses}.\n"
+    "${LAYER}/ may include only its own headers and those of: ${uses}.\n"
     "These includes point elsewhere (see ARCHITECTURE.md for the layers):\n${failures}")
 endif()
 if(STAMP)

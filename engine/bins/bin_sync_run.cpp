@@ -150,8 +150,10 @@ BinSyncResult sync_bins(BinSyncInput& input, OperationHost& host) {
   const bool drop_camera_audio = options.camera_audio == CameraAudio::drop;
   const bool mark_all_bins = options.new_bins == NewBins::all_clips;
 
+  result.clips.reserve(pictures.size());
   std::int64_t n = 0;
   for (ClipRecord& v : pictures) {
+    const auto picture = static_cast<std::size_t>(n);
     ++n;
     if (watched) {
       host.progress_advance();
@@ -168,6 +170,14 @@ BinSyncResult sync_bins(BinSyncInput& input, OperationHost& host) {
       // without an id (it cannot be told from the others) ends up here.
       trace::line("  its clip element is not in the working copy");
       lists.failures.push_back(in_bin(v) + " could not be synced: its clip element was not found");
+      result.clips.push_back({picture,
+                              v.name,
+                              ClipOutcomeKind::element_missing,
+                              {},
+                              std::nullopt,
+                              std::nullopt,
+                              std::nullopt,
+                              lists.failures.back()});
       host.progress_advance();
       continue;
     }
@@ -187,6 +197,11 @@ BinSyncResult sync_bins(BinSyncInput& input, OperationHost& host) {
     if (outcome.kind != MatchKind::chosen || !outcome.record ||
         *outcome.record >= input.sounds.size()) {
       lists.failures.push_back(outcome.line.empty() ? no_audio_line(v) : outcome.line);
+      result.clips.push_back({picture, v.name,
+                              outcome.kind == MatchKind::ambiguous ? ClipOutcomeKind::ambiguous
+                                                                   : ClipOutcomeKind::no_sound,
+                              candidates, std::nullopt, std::nullopt, std::nullopt,
+                              lists.failures.back()});
       if (outcome.kind != MatchKind::ambiguous) {
         host.progress_advance();
       }
@@ -204,6 +219,8 @@ BinSyncResult sync_bins(BinSyncInput& input, OperationHost& host) {
       // (a timebase that is not above 0, or positions beyond 64 bits).
       lists.failures.push_back("Could not sync " + in_bin(v) + " with " + in_bin(a) +
                                ": their timecodes cannot be lined up");
+      result.clips.push_back({picture, v.name, ClipOutcomeKind::not_lined_up, candidates,
+                              outcome.record, a.name, std::nullopt, lists.failures.back()});
       host.progress_advance();
       if (mark_all_bins) {
         mark_bins_synced(*c, v.enclosing_bins.size());
@@ -219,6 +236,8 @@ BinSyncResult sync_bins(BinSyncInput& input, OperationHost& host) {
                   std::to_string(timing->clip_duration));
     }
     lists.found.push_back(in_bin(v) + " was synced with " + in_bin(a));
+    result.clips.push_back({picture, v.name, ClipOutcomeKind::synced, candidates, outcome.record,
+                            a.name, timing->syncoffset, lists.found.back()});
     std::optional<std::int64_t> matched_timebase;
     if (options.timecodes.picture) {
       matched_timebase = catalogue::timebase_of(v, *options.timecodes.picture);

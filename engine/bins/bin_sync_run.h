@@ -14,6 +14,7 @@
 #include "engine/base/operation_host.h"
 #include "engine/base/sync_report.h"
 #include "engine/bins/audio_start_index.h"
+#include "engine/bins/clip_outcome.h"
 #include "engine/bins/merged_clip.h"
 #include "engine/catalogue/clip_record.h"
 #include "engine/catalogue/file_record.h"
@@ -61,6 +62,8 @@ struct BinSyncResult {
   std::optional<std::int64_t> syncoffset;
   // The multiclips, when the run made them.
   std::optional<multiclips::MulticlipResult> multiclips;
+  // One per picture record, in the records' order.
+  std::vector<ClipOutcome> clips;
 };
 
 // The text of the settings comment, which the run appends after a line feed to

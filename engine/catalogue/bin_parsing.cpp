@@ -39,6 +39,18 @@ std::optional<document::Node> choose_sequence(const document::Document& xml) {
   return node;
 }
 
+std::optional<std::string> uncollapsed_multiclips(const document::Node& sequence) {
+  if (sequence.all_matches(".//multiclip[collapsed='FALSE']").empty()) {
+    return std::nullopt;
+  }
+  const auto name_node = sequence.child_element("name");
+  return name_node ? name_node->text_content() : std::string();
+}
+
+void remove_multiclips(const document::Node& sequence) {
+  sequence.select_all("multiclip").remove();
+}
+
 MulticlipGateResult pass_multiclip_gate(const document::Node& sequence,
                                         const std::string& notification_program,
                                         OperationHost& host) {

@@ -46,6 +46,12 @@ struct MulticlipGateResult {
   std::string sequence_name;
 };
 
+// The name of `sequence` (empty when it has none) when it holds a multiclip
+// that is not collapsed; none when all are collapsed.
+[[nodiscard]] std::optional<std::string> uncollapsed_multiclips(const document::Node& sequence);
+// Removes every multiclip of `sequence`.
+void remove_multiclips(const document::Node& sequence);
+
 // Asks the host about `sequence`'s multiclips that are not collapsed, or,
 // without a window, runs the notification program at `notification_program`
 // (nothing runs when it is empty). Removes the sequence's multiclips unless

@@ -52,6 +52,23 @@ TEST_F(SequenceCommand, ReportAndOutputReadAgainByInfo) {
       << info.out;
 }
 
+// The same words as tandrel bins: on standard error and heading the report.
+TEST_F(SequenceCommand, AFileCutShortIsSaidLikeTandrelBinsSaysIt) {
+  std::string text = file_text(project_);
+  text.erase(text.rfind("</xmeml>"));
+  const fs::path cut = scratch_ / "cut.xml";
+  write_text(cut, text);
+  const ProgramRun run = run_tandrel(
+      "sequence " + path("cut.xml") + " -o " + path("out.xml") + " --report " + path("report.txt"),
+      scratch_);
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string warning =
+      cut.string() + " ends early (line 257); clips after that point are missing\n";
+  EXPECT_EQ(run.err, warning);
+  EXPECT_EQ(run.out.rfind(warning + "Found audio for 3 clips\n", 0), 0U) << run.out;
+  EXPECT_EQ(file_text(scratch_ / "report.txt"), run.out);
+}
+
 TEST_F(SequenceCommand, ProjectOnStandardOutputAsInTheFile) {
   const ProgramRun to_file = sequence("-q -o " + path("out.xml"));
   ASSERT_EQ(to_file.status, 0) << to_file.err;

@@ -1,0 +1,140 @@
+#pragma once
+// The session: one opened file's catalogue and the runs on it. Opening gives
+// a typed outcome; each run takes the settings and an OperationHost and gives
+// its result as a value (session/sync_results.h). A run changes nothing of
+// the session, so a run that is cancelled or dropped leaves no trace, and the
+// next run starts from the same catalogue; a host that syncs once may let the
+// run consume the session instead (the rvalue overloads), which spares a copy
+// of the document.
+//
+// The session is the one way the programs reach the engine's layers: the
+// command line and the window include this header and its result types only.
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/base/error.h"
+#include "engine/base/operation_host.h"
+#include "engine/base/sync_report.h"
+#include "engine/session/sync_results.h"
+#include "engine/session/sync_settings.h"
+
+namespace pairloom::session {
+
+// What opening reads besides the file.
+struct OpeningSettings {
+  TimecodeSettings timecodes;
+  // The file as the user knows it, in the progress heading and the warning
+  // for a file cut short; the path when empty.
+  std::string shown_name;
+};
+
+// The chosen sequence: the one holding the first audio clip item.
+struct SequenceSummary {
+  std::string name;
+  std::int64_t audio_tracks = 0;
+  std::size_t audio_files = 0;
+};
+
+// What the catalogue found, for a person.
+struct CatalogueSummary {
+  bool from_premiere = false;
+  std::size_t bins = 0;
+  std::size_t clips = 0;
+  std::size_t picture_clips = 0;
+  std::size_t sound_clips = 0;
+  std::size_t sequences = 0;
+  // How many picture (sound) clips carry each timecode, picture timecodes
+  // without Sound TC.
+  std::vector<std::pair<Timecode, std::size_t>> pictures_with_timecode;
+  std::vector<std::pair<Timecode, std::size_t>> sounds_with_timecode;
+  std::optional<SequenceSummary> chosen_sequence;
+  std::vector<std::string> clips_without_file_timecode;
+  std::vector<std::string> pictures_without_timecode;
+  std::vector<std::string> sounds_without_timecode;
+  // The three lines the window shows: bins, clips, sequences.
+  std::string count_text;
+};
+
+class Session;
+
+enum class OpenKind {
+  catalogued,              // ready to sync
+  unreadable,              // the file could not be read: `error`
+  refused,                 // catalogued, but it cannot be synced: `refusal`
+  uncollapsed_multiclips,  // the chosen sequence holds multiclips not collapsed
+};
+
+struct OpenOutcome {
+  OpenKind kind = OpenKind::unreadable;
+  // The session (all kinds but unreadable). A refused one may be given other
+  // timecodes (Session::choose_timecodes); one holding uncollapsed multiclips
+  // may go on (continue_opening).
+  std::unique_ptr<Session> session;
+  std::optional<Error> error;
+  std::optional<Refusal> refusal;
+  // The sequence whose multiclips are not collapsed, and what to say.
+  std::string multiclip_sequence;
+  std::string multiclip_title;
+  std::string multiclip_text;
+};
+
+// Loads and catalogues the file at `path` and checks it against the timecodes
+// of `settings`. Progress and the clip counts go to `host`; nothing is asked.
+[[nodiscard]] OpenOutcome open(const std::string& path, const OpeningSettings& settings,
+                               OperationHost& host);
+// Goes on opening a file whose sequence holds uncollapsed multiclips: they are
+// removed from the sequence (not from the file) and the rest is catalogued,
+// without reading the file again. `session` is the outcome's.
+[[nodiscard]] OpenOutcome continue_opening(std::unique_ptr<Session> session, OperationHost& host);
+
+struct SessionState;
+
+class Session {
+ public:
+  explicit Session(std::unique_ptr<SessionState> state);
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  [[nodiscard]] CatalogueSummary summary() const;
+  // The timecodes the catalogue was last checked against without a refusal
+  // (those asked for at opening when it was refused).
+  [[nodiscard]] TimecodeSettings timecodes() const;
+  // Checks the catalogue against other timecodes, as opening does. On a
+  // refusal the session keeps the timecodes in force and says why.
+  [[nodiscard]] std::optional<Refusal> choose_timecodes(const TimecodeSettings& timecodes);
+  // The line for a file that ended before its root element closed: "NAME ends
+  // early (line N); clips after that point are missing\n". None for a whole
+  // file and for a file that is not an interchange file.
+  [[nodiscard]] std::optional<std::string> ends_early_warning() const;
+  [[nodiscard]] bool has_sequence() const;
+
+  // Syncs the bins' picture clips with their sound on a copy of the file.
+  // The run uses the session's timecodes (choose_timecodes); the result's
+  // settings say so.
+  [[nodiscard]] BinSyncResult sync_bins(const SyncSettings& settings, OperationHost& host) const&;
+  // The same, taking the session's copy of the file for the output.
+  [[nodiscard]] BinSyncResult sync_bins(const SyncSettings& settings, OperationHost& host) &&;
+  // Gives the chosen sequence the synced sound in place of its camera audio,
+  // on a copy of the file. None when there is no chosen sequence.
+  [[nodiscard]] std::optional<SequenceSyncResult> sync_sequence(const SyncSettings& settings,
+                                                                OperationHost& host) const&;
+  // The same, writing into the session's own document.
+  [[nodiscard]] std::optional<SequenceSyncResult> sync_sequence(const SyncSettings& settings,
+                                                                OperationHost& host) &&;
+
+  // What the session holds; the session's own sources use it.
+  [[nodiscard]] SessionState& state() { return *state_; }
+  [[nodiscard]] const SessionState& state() const { return *state_; }
+  [[nodiscard]] std::unique_ptr<SessionState> release_state() &&;
+
+ private:
+  std::unique_ptr<SessionState> state_;
+};
+
+}  // namespace pairloom::session

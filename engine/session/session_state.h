@@ -1,0 +1,58 @@
+#pragma once
+// What a session holds of its file: the loaded document, the copy that bin
+// syncing starts from, the catalogue and the timecode check in force. Only
+// the session's own sources see it.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/catalogue/clip_record.h"
+#include "engine/catalogue/file_record.h"
+#include "engine/catalogue/sequence_record.h"
+#include "engine/catalogue/timecode_field.h"
+#include "engine/document/document.h"
+#include "engine/session/sync_settings.h"
+
+namespace pairloom::session {
+
+struct SessionState {
+  SessionState(std::string name, document::Document document)
+      : shown_name(std::move(name)), xml(std::move(document)) {}
+
+  std::string shown_name;
+  document::Document xml;
+  // The file as loaded, before bins got identifiers: the copy bin syncing
+  // writes into. None when the file has a sequence, whose multiclips
+  // cataloguing may remove: bin syncing then copies `xml`.
+  std::optional<document::Document> pristine;
+  std::string root_name;
+  bool from_premiere = false;
+  bool interchange_file = false;
+  std::optional<int> ends_early_line;
+  std::size_t bins = 0;
+  std::size_t clips = 0;
+  std::size_t chosen_sequences = 0;
+
+  std::vector<catalogue::FileRecord> files;
+  std::vector<catalogue::ClipRecord> pictures;
+  std::vector<catalogue::ClipRecord> sounds;
+  // The chosen sequence's element, and its record once catalogued.
+  std::optional<document::Node> sequence_element;
+  std::optional<catalogue::SequenceRecord> sequence;
+  std::int64_t sequence_audio_tracks = 0;
+  std::int64_t multi_track_audio_tracks = 0;
+  std::vector<std::string> no_file_tc_report;
+  std::vector<std::string> left_out_report;
+
+  // The timecode check in force.
+  TimecodeSettings timecodes;
+  catalogue::TimecodeChoice choice;
+  std::vector<std::string> no_video_tc_report;
+  std::vector<std::string> no_audio_tc_report;
+};
+
+}  // namespace pairloom::session

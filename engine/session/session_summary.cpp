@@ -1,0 +1,53 @@
+// What the session tells a person about its catalogue.
+
+#include <array>
+
+#include "engine/catalogue/bin_parsing.h"
+#include "engine/session/session.h"
+#include "engine/session/session_state.h"
+
+namespace pairloom::session {
+namespace {
+
+std::vector<std::pair<Timecode, std::size_t>> timecode_counts(
+    const std::vector<catalogue::ClipRecord>& clips, bool with_sound) {
+  constexpr std::array all = {Timecode::source, Timecode::aux1, Timecode::aux2, Timecode::sound};
+  std::vector<std::pair<Timecode, std::size_t>> counts;
+  for (const Timecode timecode : all) {
+    if (timecode == Timecode::sound && !with_sound) {
+      continue;
+    }
+    std::size_t count = 0;
+    for (const catalogue::ClipRecord& clip : clips) {
+      count += catalogue::frame_of(clip, timecode).has_value() ? 1U : 0U;
+    }
+    counts.emplace_back(timecode, count);
+  }
+  return counts;
+}
+
+}  // namespace
+
+CatalogueSummary Session::summary() const {
+  const SessionState& s = *state_;
+  CatalogueSummary summary;
+  summary.from_premiere = s.from_premiere;
+  summary.bins = s.xml.all_matches("//bin").size();
+  summary.clips = s.clips;
+  summary.picture_clips = s.pictures.size();
+  summary.sound_clips = s.sounds.size();
+  summary.sequences = s.xml.all_matches("//sequence").size();
+  summary.pictures_with_timecode = timecode_counts(s.pictures, false);
+  summary.sounds_with_timecode = timecode_counts(s.sounds, true);
+  if (s.sequence) {
+    summary.chosen_sequence = SequenceSummary{s.sequence->name, s.sequence_audio_tracks,
+                                              s.sequence->unique_audio_clips.size()};
+  }
+  summary.clips_without_file_timecode = s.no_file_tc_report;
+  summary.pictures_without_timecode = s.no_video_tc_report;
+  summary.sounds_without_timecode = s.no_audio_tc_report;
+  summary.count_text = catalogue::bin_clip_sequence_count_text(s.bins, s.clips, s.chosen_sequences);
+  return summary;
+}
+
+}  // namespace pairloom::session

@@ -1,0 +1,53 @@
+#include "engine/session/sync_settings.h"
+
+#include <array>
+
+namespace pairloom::session {
+namespace {
+
+constexpr std::array all_timecodes = {Timecode::source, Timecode::aux1, Timecode::aux2,
+                                      Timecode::sound};
+
+}  // namespace
+
+SyncSettings within_ranges(SyncSettings settings) {
+  settings.offset_frames = offset_frames_range.clamp(settings.offset_frames);
+  settings.multiclip_angles = multiclip_angles_range.clamp(settings.multiclip_angles);
+  settings.camera_audio_tracks = camera_audio_tracks_range.clamp(settings.camera_audio_tracks);
+  if (settings.timecodes.picture == Timecode::sound) {
+    settings.timecodes.picture = Timecode::source;
+  }
+  return settings;
+}
+
+std::optional<Timecode> timecode_from_word(std::string_view word) {
+  return catalogue::timecode_from_word(word);
+}
+
+std::string_view timecode_word(Timecode timecode) {
+  return catalogue::timecode_word(timecode);
+}
+
+std::vector<std::string> picture_timecode_words() {
+  std::vector<std::string> words;
+  for (const Timecode timecode : all_timecodes) {
+    if (timecode != Timecode::sound) {
+      words.emplace_back(catalogue::timecode_word(timecode));
+    }
+  }
+  return words;
+}
+
+std::vector<std::string> sound_timecode_words() {
+  std::vector<std::string> words;
+  for (const Timecode timecode : all_timecodes) {
+    words.emplace_back(catalogue::timecode_word(timecode));
+  }
+  return words;
+}
+
+std::string_view timecode_name(Timecode timecode) {
+  return catalogue::preference_text(timecode);
+}
+
+}  // namespace pairloom::session

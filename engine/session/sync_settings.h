@@ -1,0 +1,85 @@
+#pragma once
+// The choices of a sync run as one value: which timecodes to match on, the
+// offset, how synced clips are made and named, multiclips, and the camera
+// tracks of a sequence. Each is an enum or a bounded number, with one set of
+// defaults and ranges that both programs use; each program fills it from its
+// own words or controls, at its own edge.
+
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/base/choices.h"
+#include "engine/catalogue/timecode_field.h"
+
+namespace pairloom::session {
+
+// Which of a media file's timecodes a clip is matched on: source, aux1, aux2
+// or sound. Picture clips have no sound timecode.
+using Timecode = catalogue::TimecodeField;
+
+// Whose name a synced clip takes.
+enum class ClipName { picture, sound };
+
+// An inclusive range of a numeric setting.
+struct Range {
+  std::int64_t minimum;
+  std::int64_t maximum;
+  [[nodiscard]] constexpr bool holds(std::int64_t value) const {
+    return value >= minimum && value <= maximum;
+  }
+  [[nodiscard]] constexpr std::int64_t clamp(std::int64_t value) const {
+    return value < minimum ? minimum : value > maximum ? maximum : value;
+  }
+};
+
+inline constexpr Range offset_frames_range{std::numeric_limits<std::int64_t>::min(),
+                                           std::numeric_limits<std::int64_t>::max()};
+inline constexpr Range multiclip_angles_range{2, std::numeric_limits<std::int64_t>::max()};
+// More tracks than a sequence has count as all of them.
+inline constexpr Range camera_audio_tracks_range{1, std::numeric_limits<std::int64_t>::max()};
+
+// What opening a file reads: the timecodes the catalogue is checked against.
+struct TimecodeSettings {
+  Timecode picture = Timecode::source;
+  Timecode sound = Timecode::source;
+  friend bool operator==(const TimecodeSettings&, const TimecodeSettings&) = default;
+};
+
+struct SyncSettings {
+  TimecodeSettings timecodes;
+  // Every sound clip slips by this many frames before matching (negative:
+  // earlier).
+  std::int64_t offset_frames = 0;
+  TrimPreference trim = TrimPreference::common_duration;
+  ClipName name_after = ClipName::picture;
+  bool add_synced_to_names = true;
+  LogNotesSource log_notes = LogNotesSource::picture;
+  CameraAudio camera_audio = CameraAudio::keep;
+  NewBins new_bins = NewBins::synced_clips;
+  bool make_multiclips = false;
+  std::int64_t multiclip_angles = 2;
+  // How many of a sequence's first audio tracks carry camera audio.
+  std::int64_t camera_audio_tracks = 2;
+
+  friend bool operator==(const SyncSettings&, const SyncSettings&) = default;
+};
+
+// The settings with every number brought into its range.
+[[nodiscard]] SyncSettings within_ranges(SyncSettings settings);
+
+// The words of the command line: "source", "aux1", "aux2", "sound".
+[[nodiscard]] std::optional<Timecode> timecode_from_word(std::string_view word);
+[[nodiscard]] std::string_view timecode_word(Timecode timecode);
+// The words a picture timecode may be (no "sound") and those of a sound timecode.
+[[nodiscard]] std::vector<std::string> picture_timecode_words();
+[[nodiscard]] std::vector<std::string> sound_timecode_words();
+
+// The name the window and the report give a timecode: "Source TC", "Aux TC 1",
+// "Aux TC 2", "Sound TC".
+[[nodiscard]] std::string_view timecode_name(Timecode timecode);
+
+}  // namespace pairloom::session
