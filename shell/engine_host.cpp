@@ -1,7 +1,6 @@
 #include "shell/engine_host.h"
 
 #include <QMetaObject>
-#include <algorithm>
 #include <utility>
 
 namespace tandrel::shell {
@@ -20,15 +19,6 @@ EngineHost::EngineHost(HostWindow& window)
     : window_(window), receiver_(std::make_unique<QObject>()) {}
 
 EngineHost::~EngineHost() {
-  {
-    const std::lock_guard lock(pending_mutex_);
-    closing_ = true;
-    if (pending_) {
-      const std::lock_guard pending_lock(pending_->mutex);
-      pending_->abandoned = true;
-      pending_->changed.notify_all();
-    }
-  }
   cancel_requested_ = true;
   if (worker_.joinable()) {
     worker_.join();
@@ -77,41 +67,11 @@ void EngineHost::post(std::function<void()> call) {
   QMetaObject::invokeMethod(receiver_.get(), std::move(call), Qt::QueuedConnection);
 }
 
-int EngineHost::ask(std::function<void(Reply)> question) {
-  flush_progress();
-  auto pending = std::make_shared<Pending>();
-  {
-    const std::lock_guard lock(pending_mutex_);
-    if (closing_) {
-      throw OperationCancelled();
-    }
-    pending_ = pending;
-  }
-  post([question = std::move(question), pending] {
-    question([pending](int answer) {
-      const std::lock_guard lock(pending->mutex);
-      if (!pending->answer) {
-        pending->answer = answer;
-        pending->changed.notify_all();
-      }
-    });
-  });
-  std::unique_lock lock(pending->mutex);
-  pending->changed.wait(lock, [&] { return pending->answer.has_value() || pending->abandoned; });
-  const std::optional<int> answer = pending->answer;
-  lock.unlock();
-  {
-    const std::lock_guard host_lock(pending_mutex_);
-    pending_.reset();
-  }
-  if (!answer) {
-    throw OperationCancelled();
-  }
-  return *answer;
-}
-
 void EngineHost::progress_changed() {
   progress_pending_ = true;
+  if (std::chrono::steady_clock::now() - last_post_ >= progress_interval) {
+    flush_progress();
+  }
 }
 
 void EngineHost::flush_progress() {
@@ -123,80 +83,37 @@ void EngineHost::flush_progress() {
   post([this, state = progress_] { window_.show_progress(state); });
 }
 
+void EngineHost::progress_start(std::string_view heading, std::int64_t maximum) {
+  progress_.indeterminate = false;
+  progress_.value = 0;
+  progress_.maximum = static_cast<double>(maximum);
+  progress_.message = text_of(heading).trimmed();
+  progress_changed();
+}
+
+void EngineHost::progress_wait(std::string_view text) {
+  progress_.indeterminate = true;
+  progress_.message = text_of(text).trimmed();
+  progress_changed();
+}
+
+void EngineHost::progress_advance() {
+  // The session steps the bar once per clip: the place to stop at.
+  if (cancellable_ && cancel_requested_) {
+    throw OperationCancelled();
+  }
+  progress_.value += 1;
+  progress_changed();
+}
+
 void EngineHost::progress_message(std::string_view text) {
   progress_.message = text_of(text).trimmed();
   progress_changed();
 }
 
-void EngineHost::progress_set_indeterminate(bool indeterminate) {
-  progress_.indeterminate = indeterminate;
-  progress_changed();
-}
-
-void EngineHost::progress_set_value(double value) {
-  progress_.value = value;
-  progress_changed();
-}
-
-void EngineHost::progress_set_maximum(std::int64_t maximum) {
-  progress_.maximum = static_cast<double>(maximum);
-  progress_changed();
-}
-
-void EngineHost::progress_increment(std::int64_t by) {
-  // The engine steps the bar once per clip: the place to stop at.
-  if (cancellable_ && cancel_requested_) {
-    throw OperationCancelled();
-  }
-  progress_.value += static_cast<double>(by);
-  progress_changed();
-}
-
-void EngineHost::progress_display() {
-  if (progress_pending_ && std::chrono::steady_clock::now() - last_post_ >= progress_interval) {
-    flush_progress();
-  }
-}
-
-void EngineHost::bin_clip_sequence_count(std::string_view text) {
+void EngineHost::show_clip_counts(std::string_view text) {
   flush_progress();
   post([this, text = text_of(text)] { window_.show_count_text(text); });
-}
-
-int EngineHost::video_timecode_tag() {
-  return ask([this](Reply reply) { reply(window_.picture_timecode_tag()); });
-}
-
-int EngineHost::audio_timecode_tag() {
-  return ask([this](Reply reply) { reply(window_.sound_timecode_tag()); });
-}
-
-void EngineHost::didEndProgressSheet_returnCode_contextInfo(int code,
-                                                            std::optional<std::string> context) {
-  flush_progress();
-  std::optional<QString> context_text;
-  if (context) {
-    context_text = QString::fromStdString(*context);
-  }
-  post([this, code, context_text] { window_.operation_ended(code, context_text); });
-}
-
-void EngineHost::displayTimecodeAlert(std::string_view title, std::string_view message,
-                                      bool suggests_preferences) {
-  ask([this, title = text_of(title), message = text_of(message),
-       suggests_preferences](Reply reply) {
-    window_.show_timecode_alert(title, message, suggests_preferences, [reply] { reply(1); });
-  });
-}
-
-bool EngineHost::confirm_uncollapsed_multiclips(std::string_view message,
-                                                std::string_view informative_text) {
-  const int go_on =
-      ask([this, message = text_of(message), informative = text_of(informative_text)](Reply reply) {
-        window_.ask_uncollapsed_multiclips(message, informative,
-                                           [reply](bool answer) { reply(answer ? 1 : 0); });
-      });
-  return go_on != 0;
 }
 
 }  // namespace tandrel::shell

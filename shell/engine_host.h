@@ -1,30 +1,25 @@
 #pragma once
-// EngineHost: the engine's HostController for the window. The engine runs on
-// a worker thread, one operation at a time; its outlet calls reach the window
-// as queued updates, at most about thirty a second, and its questions (the
-// timecode radio groups, the alerts) are asked on the window's thread while
-// the worker waits for the answer. A Cancel request stops a cancellable
-// operation at its next clip: the worker's next progress step throws
-// OperationCancelled, which unwinds the engine's call and ends the operation
-// as cancelled. Undoing what the operation had already changed is the work's
-// own business (see BinSyncSnapshot).
+// EngineHost: the window's OperationHost. The session's runs go on a worker
+// thread, one operation at a time; their progress reaches the window as
+// queued updates, at most about thirty a second. A run asks nothing while it
+// runs: the window reads its controls into the settings before, and answers
+// what an outcome asks (a refusal, the multiclip question) after. A Cancel
+// request stops a cancellable operation at its next clip: the worker's next
+// progress step throws OperationCancelled, which unwinds the run and ends the
+// operation as cancelled; the run's result, not yet made, is dropped with it.
 
 #include <QObject>
 #include <QString>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
-#include <mutex>
-#include <optional>
-#include <string>
 #include <string_view>
 #include <thread>
 
-#include "engine/host_controller.h"
+#include "engine/base/operation_host.h"
 
 namespace tandrel::shell {
 
@@ -41,20 +36,8 @@ class HostWindow {
  public:
   virtual ~HostWindow() = default;
   virtual void show_progress(const ProgressState& state) = 0;
-  // binClipSequenceCount.
+  // The bins, clips and sequences of the file being opened.
   virtual void show_count_text(const QString& text) = 0;
-  // The tags of the selected cells of the two timecode radio groups.
-  [[nodiscard]] virtual int picture_timecode_tag() const = 0;
-  [[nodiscard]] virtual int sound_timecode_tag() const = 0;
-  // didEndProgressSheet_returnCode_contextInfo.
-  virtual void operation_ended(int code, const std::optional<QString>& context) = 0;
-  // displayTimecodeAlert; `done` is called once the alert is dismissed.
-  virtual void show_timecode_alert(const QString& title, const QString& text,
-                                   bool suggests_preferences, std::function<void()> done) = 0;
-  // The "Continue"/"Cancel" alert of a sequence with uncollapsed multiclips;
-  // `done` gets true for "Continue".
-  virtual void ask_uncollapsed_multiclips(const QString& message, const QString& informative_text,
-                                          std::function<void(bool)> done) = 0;
 };
 
 // Thrown on the worker thread by the progress step that sees a Cancel request.
@@ -65,12 +48,11 @@ class OperationCancelled : public std::exception {
 
 enum class OperationOutcome { completed, cancelled, failed };
 
-class EngineHost final : public pairloom::HostController {
+class EngineHost final : public pairloom::OperationHost {
  public:
   // `window` must outlive the host. Make and destroy the host on the window's thread.
   explicit EngineHost(HostWindow& window);
-  // Answers a question in flight with "cancel", asks the operation to stop and
-  // waits for its thread.
+  // Asks the operation to stop and waits for its thread.
   ~EngineHost() override;
   EngineHost(const EngineHost&) = delete;
   EngineHost& operator=(const EngineHost&) = delete;
@@ -88,38 +70,18 @@ class EngineHost final : public pairloom::HostController {
   void request_cancel() { cancel_requested_ = true; }
   [[nodiscard]] bool cancel_requested() const { return cancel_requested_; }
 
-  // ---- HostController, called on the worker thread ----
+  // ---- OperationHost, called on the worker thread ----
+  [[nodiscard]] bool watched() const override { return true; }
+  void progress_start(std::string_view heading, std::int64_t maximum) override;
+  void progress_wait(std::string_view text) override;
+  void progress_advance() override;
   void progress_message(std::string_view text) override;
-  void progress_set_indeterminate(bool indeterminate) override;
-  void progress_set_value(double value) override;
-  void progress_set_maximum(std::int64_t maximum) override;
-  void progress_increment(std::int64_t by) override;
-  void progress_display() override;
-  void bin_clip_sequence_count(std::string_view text) override;
-  int video_timecode_tag() override;
-  int audio_timecode_tag() override;
-  void didEndProgressSheet_returnCode_contextInfo(int code,
-                                                  std::optional<std::string> context) override;
-  void displayTimecodeAlert(std::string_view title, std::string_view message,
-                            bool suggests_preferences) override;
-  bool confirm_uncollapsed_multiclips(std::string_view message,
-                                      std::string_view informative_text) override;
+  void show_clip_counts(std::string_view text) override;
 
  private:
-  // A question asked on the window's thread and waited for on the worker.
-  struct Pending {
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::optional<int> answer;
-    bool abandoned = false;
-  };
-  using Reply = std::function<void(int)>;
-
   // Queues `call` to the window's thread.
   void post(std::function<void()> call);
-  // Asks on the window's thread and waits for the reply; throws
-  // OperationCancelled when the host is going away.
-  int ask(std::function<void(Reply)> question);
+  // Sends the progress on, unless it was sent less than an interval ago.
   void progress_changed();
   void flush_progress();
 
@@ -129,10 +91,6 @@ class EngineHost final : public pairloom::HostController {
   bool busy_ = false;
   std::atomic<bool> cancel_requested_{false};
   std::atomic<bool> cancellable_{false};
-
-  std::mutex pending_mutex_;
-  std::shared_ptr<Pending> pending_;  // the question in flight, if any
-  bool closing_ = false;              // guarded by pending_mutex_
 
   // Worker thread only.
   ProgressState progress_;

@@ -1,6 +1,5 @@
 #include "shell/host_layer.h"
 
-#include <QFileInfo>
 #include <QSettings>
 
 #include "shell/window_controller.h"
@@ -11,7 +10,8 @@ HostLayer::HostLayer(const QStringList& arguments)
     : window_(std::make_unique<WindowController>(std::make_unique<QSettings>())) {
   window_->resize(window_->sizeHint().expandedTo(QSize(960, 640)));
   window_->show();
-  if (!arguments.isEmpty() && QFileInfo(arguments.front()).isFile()) {
+  // A file that cannot be opened gets the alert File > Open gives.
+  if (!arguments.isEmpty()) {
     window_->open_file(arguments.front());
   }
 }

@@ -3,8 +3,7 @@
 #include <QSettings>
 #include <QString>
 #include <algorithm>
-
-#include "engine/sync_engine.h"
+#include <limits>
 
 namespace tandrel::shell {
 namespace {
@@ -31,7 +30,25 @@ bool flag_in(QSettings& settings, const QString& key, bool fallback) {
   return value.isValid() ? value.toBool() : fallback;
 }
 
+constexpr std::int64_t spin_box_maximum = std::numeric_limits<int>::max();
+
+pairloom::session::Range within_spin_box(pairloom::session::Range range) {
+  return {std::max(range.minimum, -spin_box_maximum), std::min(range.maximum, spin_box_maximum)};
+}
+
 }  // namespace
+
+pairloom::session::Range offset_frames_range() {
+  return within_spin_box(pairloom::session::offset_frames_range);
+}
+
+pairloom::session::Range multiclip_angles_range() {
+  return within_spin_box(pairloom::session::multiclip_angles_range);
+}
+
+pairloom::session::Range camera_audio_tracks_range() {
+  return within_spin_box(pairloom::session::camera_audio_tracks_range);
+}
 
 Preferences load_preferences(QSettings& settings) {
   const Preferences defaults;
@@ -41,8 +58,9 @@ Preferences load_preferences(QSettings& settings) {
       choice_in(settings, QStringLiteral("pictureTimecode"), 3, defaults.picture_timecode);
   p.sound_timecode =
       choice_in(settings, QStringLiteral("soundTimecode"), 4, defaults.sound_timecode);
-  p.offset_frames = integer_in(settings, QStringLiteral("offsetFrames"), -max_offset_frames,
-                               max_offset_frames, defaults.offset_frames);
+  p.offset_frames =
+      integer_in(settings, QStringLiteral("offsetFrames"), offset_frames_range().minimum,
+                 offset_frames_range().maximum, defaults.offset_frames);
   p.trim = choice_in(settings, QStringLiteral("trim"), 3, defaults.trim);
   p.keep_camera_audio =
       flag_in(settings, QStringLiteral("keepCameraAudio"), defaults.keep_camera_audio);
@@ -53,10 +71,12 @@ Preferences load_preferences(QSettings& settings) {
       choice_in(settings, QStringLiteral("logNotesFrom"), 2, defaults.log_notes_from);
   p.new_bins = choice_in(settings, QStringLiteral("newBins"), 2, defaults.new_bins);
   p.make_multiclips = flag_in(settings, QStringLiteral("makeMulticlips"), defaults.make_multiclips);
-  p.multiclip_angles = integer_in(settings, QStringLiteral("multiclipAngles"), min_multiclip_angles,
-                                  max_multiclip_angles, defaults.multiclip_angles);
-  p.camera_audio_tracks = integer_in(settings, QStringLiteral("cameraAudioTracks"), 0,
-                                     max_camera_audio_tracks, defaults.camera_audio_tracks);
+  p.multiclip_angles =
+      integer_in(settings, QStringLiteral("multiclipAngles"), multiclip_angles_range().minimum,
+                 multiclip_angles_range().maximum, defaults.multiclip_angles);
+  p.camera_audio_tracks =
+      integer_in(settings, QStringLiteral("cameraAudioTracks"), camera_audio_tracks_range().minimum,
+                 camera_audio_tracks_range().maximum, defaults.camera_audio_tracks);
   settings.endGroup();
   return p;
 }
@@ -79,27 +99,47 @@ void save_preferences(QSettings& settings, const Preferences& p) {
   settings.endGroup();
 }
 
-void apply_preferences(const Preferences& p, pairloom::SyncEngine& engine) {
+pairloom::session::TimecodeSettings timecode_settings_of(const Preferences& p) {
+  // The radio buttons' tags are the session's timecodes in order.
+  return {static_cast<pairloom::session::Timecode>(static_cast<int>(p.picture_timecode)),
+          static_cast<pairloom::session::Timecode>(static_cast<int>(p.sound_timecode))};
+}
+
+Preferences with_timecodes(Preferences p, const pairloom::session::TimecodeSettings& timecodes) {
+  p.picture_timecode = static_cast<PictureTimecode>(static_cast<int>(timecodes.picture));
+  p.sound_timecode = static_cast<SoundTimecode>(static_cast<int>(timecodes.sound));
+  return p;
+}
+
+pairloom::session::SyncSettings sync_settings_of(const Preferences& p) {
+  using pairloom::session::ClipName;
+  pairloom::session::SyncSettings settings;
+  settings.timecodes = timecode_settings_of(p);
+  settings.offset_frames = p.offset_frames;
   switch (p.trim) {
     case Trim::common_duration:
-      engine.trim_preference = pairloom::TrimPreference::common_duration;
+      settings.trim = pairloom::TrimPreference::common_duration;
       break;
     case Trim::no_trim:
-      engine.trim_preference = pairloom::TrimPreference::no_trim;
+      settings.trim = pairloom::TrimPreference::no_trim;
       break;
     case Trim::full_duration:
-      engine.trim_preference = pairloom::TrimPreference::full_duration;
+      settings.trim = pairloom::TrimPreference::full_duration;
       break;
   }
-  engine.camera_audio_choice = p.keep_camera_audio ? "yes" : "no";
-  engine.make_multiclips = p.make_multiclips;
-  engine.number_of_multiclip_angles = std::max(p.multiclip_angles, min_multiclip_angles);
-  engine.offset_adjustment = p.offset_frames;
-  engine.add_to_new_bins_pref = p.new_bins == NewBins::all_clips ? "all" : "synced";
-  engine.use_video_clip_name = p.name_after == TakeFrom::picture_clip;
-  engine.add_synced_to_clip_name = p.add_synced_to_names;
-  engine.lognotes_choice = p.log_notes_from == TakeFrom::sound_clip ? "audio" : "video";
-  engine.camera_audio_tracks = p.camera_audio_tracks;
+  settings.camera_audio =
+      p.keep_camera_audio ? pairloom::CameraAudio::keep : pairloom::CameraAudio::drop;
+  settings.name_after =
+      p.name_after == TakeFrom::picture_clip ? ClipName::picture : ClipName::sound;
+  settings.add_synced_to_names = p.add_synced_to_names;
+  settings.log_notes = p.log_notes_from == TakeFrom::sound_clip ? pairloom::LogNotesSource::sound
+                                                                : pairloom::LogNotesSource::picture;
+  settings.new_bins = p.new_bins == NewBins::all_clips ? pairloom::NewBins::all_clips
+                                                       : pairloom::NewBins::synced_clips;
+  settings.make_multiclips = p.make_multiclips;
+  settings.multiclip_angles = p.multiclip_angles;
+  settings.camera_audio_tracks = p.camera_audio_tracks;
+  return pairloom::session::within_ranges(settings);
 }
 
 }  // namespace tandrel::shell

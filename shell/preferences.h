@@ -1,18 +1,18 @@
 #pragma once
 // The preferences the window offers, in the window's own terms, remembered
-// between runs, and how they become the engine's input fields.
+// between runs, and how they become the settings of a run. The defaults and
+// ranges are the session's (those of the command line), as far as a spin box
+// holds them.
 
 #include <cstdint>
 
-class QSettings;
+#include "engine/session/sync_settings.h"
 
-namespace pairloom {
-class SyncEngine;
-}
+class QSettings;
 
 namespace tandrel::shell {
 
-// The tags of the timecode radio groups, as the engine reads them.
+// The tags of the timecode radio groups.
 enum class PictureTimecode { source = 0, aux1 = 1, aux2 = 2 };
 enum class SoundTimecode { source = 0, aux1 = 1, aux2 = 2, sound = 3 };
 enum class Trim { common_duration, no_trim, full_duration };
@@ -31,23 +31,28 @@ struct Preferences {
   NewBins new_bins = NewBins::synced_clips;
   bool make_multiclips = false;
   std::int64_t multiclip_angles = 2;
-  std::int64_t camera_audio_tracks = 0;
+  std::int64_t camera_audio_tracks = pairloom::session::SyncSettings{}.camera_audio_tracks;
 
   friend bool operator==(const Preferences&, const Preferences&) = default;
 };
 
-inline constexpr std::int64_t min_multiclip_angles = 2;
-inline constexpr std::int64_t max_multiclip_angles = 16;
-inline constexpr std::int64_t max_offset_frames = 100000;
-inline constexpr std::int64_t max_camera_audio_tracks = 24;
+// The session's ranges, within what a spin box holds.
+[[nodiscard]] pairloom::session::Range offset_frames_range();
+[[nodiscard]] pairloom::session::Range multiclip_angles_range();
+[[nodiscard]] pairloom::session::Range camera_audio_tracks_range();
 
 // The preferences stored in `settings`, each one that is missing or out of
-// range replaced by its default.
+// range replaced by its default. Camera audio tracks stored as 0 (the old
+// window's "unset") read as the default.
 [[nodiscard]] Preferences load_preferences(QSettings& settings);
 void save_preferences(QSettings& settings, const Preferences& preferences);
 
-// Sets the engine's input fields. The two timecode choices are not set here:
-// with a window the engine reads them from the radio groups.
-void apply_preferences(const Preferences& preferences, pairloom::SyncEngine& engine);
+// The settings of a run: every choice of `preferences`.
+[[nodiscard]] pairloom::session::SyncSettings sync_settings_of(const Preferences& preferences);
+[[nodiscard]] pairloom::session::TimecodeSettings timecode_settings_of(
+    const Preferences& preferences);
+// `preferences` with the timecodes of `timecodes`.
+[[nodiscard]] Preferences with_timecodes(Preferences preferences,
+                                         const pairloom::session::TimecodeSettings& timecodes);
 
 }  // namespace tandrel::shell

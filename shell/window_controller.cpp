@@ -29,12 +29,9 @@
 #include <initializer_list>
 #include <utility>
 
-#include "engine/sync_engine.h"
 #include "shell/app_helper.h"
-#include "shell/bin_sync_snapshot.h"
 #include "shell/progress_sheet.h"
 #include "shell/report_view.h"
-#include "shell/sequence_sync.h"
 
 namespace tandrel::shell {
 namespace {
@@ -111,7 +108,7 @@ WindowController::WindowController(std::unique_ptr<QSettings> settings)
 }
 
 WindowController::~WindowController() {
-  // The worker may still be inside an engine: stop it before the engines go.
+  // The worker may still be inside a session: stop it before the sessions go.
   host_.reset();
 }
 
@@ -196,7 +193,8 @@ QGroupBox* WindowController::build_timecode_box() {
              QStringLiteral("soundTimecode"));
   offset_ = new QSpinBox;
   offset_->setObjectName(QStringLiteral("offsetAdjustment"));
-  offset_->setRange(static_cast<int>(-max_offset_frames), static_cast<int>(max_offset_frames));
+  offset_->setRange(static_cast<int>(offset_frames_range().minimum),
+                    static_cast<int>(offset_frames_range().maximum));
   offset_->setSuffix(tr(" frames"));
   offset_->setToolTip(
       tr("Slip every sound clip by this many frames before syncing (negative: "
@@ -287,7 +285,8 @@ QGroupBox* WindowController::build_multiclips_box() {
   make_multiclips_->setObjectName(QStringLiteral("makeMulticlips"));
   angles_ = new QSpinBox;
   angles_->setObjectName(QStringLiteral("multiclipAngles"));
-  angles_->setRange(static_cast<int>(min_multiclip_angles), static_cast<int>(max_multiclip_angles));
+  angles_->setRange(static_cast<int>(multiclip_angles_range().minimum),
+                    static_cast<int>(multiclip_angles_range().maximum));
   grid->addWidget(make_multiclips_, 0, 0, 1, 3);
   grid->addWidget(row_label(tr("Angles per multiclip:"), angles_), 1, 0);
   grid->addWidget(angles_, 1, 1);
@@ -302,7 +301,8 @@ QGroupBox* WindowController::build_sequence_box() {
   auto* grid = new QGridLayout(box);
   camera_audio_tracks_ = new QSpinBox;
   camera_audio_tracks_->setObjectName(QStringLiteral("cameraAudioTracks"));
-  camera_audio_tracks_->setRange(0, static_cast<int>(max_camera_audio_tracks));
+  camera_audio_tracks_->setRange(static_cast<int>(camera_audio_tracks_range().minimum),
+                                 static_cast<int>(camera_audio_tracks_range().maximum));
   camera_audio_tracks_->setToolTip(
       tr("How many audio tracks of the sequence carry camera audio, to be replaced by the synced "
          "sound"));
@@ -384,8 +384,9 @@ void WindowController::set_preferences(const Preferences& preferences) {
   }
 }
 
-// The engine takes the timecode choice when it catalogues a file: a new
-// choice opens the file again (or the one refused for its timecodes).
+// A new timecode choice is checked against the open file's catalogue (or the
+// file refused for its timecodes) at once. A refusal is shown, and the
+// controls go back to the choice in force.
 void WindowController::timecode_choice_changed() {
   if (showing_preferences_) {
     return;
@@ -394,9 +395,26 @@ void WindowController::timecode_choice_changed() {
   if (busy()) {
     return;
   }
-  const QString path = !retry_path_.isEmpty() ? retry_path_ : loaded_path_;
-  if (!path.isEmpty()) {
-    open_file(path);
+  const pairloom::session::TimecodeSettings asked = timecode_settings_of(preferences_);
+  if (refused_) {
+    if (const std::optional<pairloom::Refusal> refusal = refused_->choose_timecodes(asked)) {
+      show_timecode_alert(*refusal);
+      return;
+    }
+    pairloom::session::OpenOutcome opened;
+    opened.kind = pairloom::session::OpenKind::catalogued;
+    opened.session = std::move(refused_);
+    const QString path = std::exchange(refused_path_, QString());
+    take_opened(path, std::move(opened));
+    return;
+  }
+  if (session_ && session_->timecodes() != asked) {
+    if (const std::optional<pairloom::Refusal> refusal = session_->choose_timecodes(asked)) {
+      preferences_ = with_timecodes(preferences_, session_->timecodes());
+      show_preferences();
+      save_preferences(*settings_, preferences_);
+      show_timecode_alert(*refusal);
+    }
   }
 }
 
@@ -408,51 +426,73 @@ bool WindowController::open_file(const QString& path) {
   if (busy()) {
     return false;
   }
-  candidate_ = std::make_unique<pairloom::SyncEngine>();
-  pairloom::SyncEngine& engine = *candidate_;
-  engine.gui_enabled = true;
-  engine.host = host_.get();
-  engine.input_bin_file_name = file_name_of(path).toStdString();
-  apply_preferences(preferences_, engine);
+  start_opening(path, nullptr);
+  return true;
+}
+
+void WindowController::start_opening(const QString& path,
+                                     std::unique_ptr<pairloom::session::Session> held) {
   candidate_count_text_.clear();
+  opening_.reset();
+  continuing_ = std::move(held);
   begin_operation(Operation::loading, tr("Opening \u201c%1\u201d\u2026").arg(file_name_of(path)),
                   true);
   app_set_badge_label(tr("Opening"));
-  host_->start([&engine, file = native_path(path)] { engine.parse_bins_xml(file); }, true,
-               [this, path](OperationOutcome outcome, const QString& failure) {
-                 loading_finished(path, outcome, failure);
-               });
-  return true;
+  pairloom::session::OpeningSettings opening;
+  opening.timecodes = timecode_settings_of(preferences_);
+  opening.shown_name = file_name_of(path).toStdString();
+  host_->start(
+      [this, file = native_path(path), opening] {
+        if (continuing_) {
+          opening_ = pairloom::session::continue_opening(std::move(continuing_), *host_);
+        } else {
+          opening_ = pairloom::session::open(file, opening, *host_);
+        }
+      },
+      true,
+      [this, path](OperationOutcome outcome, const QString& failure) {
+        loading_finished(path, outcome, failure);
+      });
 }
 
 bool WindowController::sync_bins() {
-  if (busy() || !engine_) {
-    return false;
-  }
-  pairloom::SyncEngine& engine = *engine_;
-  apply_preferences(preferences_, engine);
-  begin_operation(Operation::syncing_bins, tr("Syncing the bins\u2026"), true);
-  app_set_badge_label(tr("Syncing"));
-  host_->start([&engine] { sync_bins_or_leave_unchanged(engine); }, true,
-               [this](OperationOutcome outcome, const QString& failure) {
-                 sync_finished(outcome, failure);
-               });
-  return true;
+  return start_sync(Operation::syncing_bins);
 }
 
 bool WindowController::sync_sequence() {
-  if (busy() || !engine_ || !engine_->has_sequence_with_clips || !sequence_syncing_available()) {
+  return start_sync(Operation::syncing_sequence);
+}
+
+// The run works on copies: the session stays as it was, whatever the run's end.
+bool WindowController::start_sync(Operation operation) {
+  const bool sequence = operation == Operation::syncing_sequence;
+  if (busy() || !session_ || (sequence && !session_->has_sequence())) {
     return false;
   }
-  pairloom::SyncEngine& engine = *engine_;
-  apply_preferences(preferences_, engine);
-  // Sequence syncing edits the loaded document itself; it runs to its end.
-  begin_operation(Operation::syncing_sequence, tr("Syncing the sequence\u2026"), false);
+  running_.reset();
+  pairloom::session::SyncSettings settings = sync_settings_of(preferences_);
+  settings.timecodes = session_->timecodes();
+  begin_operation(operation,
+                  sequence ? tr("Syncing the sequence\u2026") : tr("Syncing the bins\u2026"), true);
   app_set_badge_label(tr("Syncing"));
-  host_->start([&engine] { shell::sync_sequence(engine); }, false,
-               [this](OperationOutcome outcome, const QString& failure) {
-                 sync_finished(outcome, failure);
-               });
+  const pairloom::session::Session& session = *session_;
+  host_->start(
+      [this, &session, settings, operation] {
+        if (operation == Operation::syncing_sequence) {
+          if (auto run = session.sync_sequence(settings, *host_)) {
+            running_.emplace(RunResult{operation, run->settings, std::move(run->report),
+                                       std::move(run->project)});
+          }
+          return;
+        }
+        pairloom::session::BinSyncResult run = session.sync_bins(settings, *host_);
+        running_.emplace(
+            RunResult{operation, run.settings, std::move(run.report), std::move(run.project)});
+      },
+      true,
+      [this](OperationOutcome outcome, const QString& failure) {
+        sync_finished(outcome, failure);
+      });
   return true;
 }
 
@@ -465,8 +505,6 @@ void WindowController::cancel_operation() {
 void WindowController::begin_operation(Operation operation, const QString& message,
                                        bool cancellable) {
   operation_ = operation;
-  end_code_.reset();
-  end_context_.reset();
   sheet_->begin(message, cancellable);
   app_begin_sheet(*sheet_, *this);
   update_actions();
@@ -484,58 +522,175 @@ void WindowController::end_operation() {
 
 void WindowController::loading_finished(const QString& path, OperationOutcome outcome,
                                         const QString& failure) {
-  std::unique_ptr<pairloom::SyncEngine> loaded = std::move(candidate_);
+  std::optional<pairloom::session::OpenOutcome> opened = std::move(opening_);
+  opening_.reset();
+  continuing_.reset();
   end_operation();
   const QString name = file_name_of(path);
   const QString still_open =
-      engine_ ? tr(" \u201c%1\u201d is still open.").arg(file_name_of(loaded_path_)) : QString();
-  if (outcome == OperationOutcome::completed && end_code_ == 1) {
-    engine_ = std::move(loaded);
-    loaded_path_ = path;
-    loaded_count_text_ = candidate_count_text_;
-    retry_path_.clear();
-    report_->hide();
+      session_ ? tr(" \u201c%1\u201d is still open.").arg(file_name_of(loaded_path_)) : QString();
+  using pairloom::session::OpenKind;
+  if (outcome == OperationOutcome::completed && opened) {
+    switch (opened->kind) {
+      case OpenKind::catalogued:
+        take_opened(path, std::move(*opened));
+        return;
+      case OpenKind::uncollapsed_multiclips:
+        ask_uncollapsed_multiclips(path, std::move(*opened));
+        return;
+      case OpenKind::refused:
+        if (opened->refusal) {
+          if (opened->refusal->suggests_preferences) {
+            refused_ = std::move(opened->session);
+            refused_path_ = path;
+          }
+          show_timecode_alert(*opened->refusal);
+        }
+        break;
+      case OpenKind::unreadable:
+        alert(tr("\u201c%1\u201d could not be opened").arg(name),
+              opened->error ? QString::fromStdString(opened->error->message) : QString());
+        break;
+    }
+  } else if (outcome == OperationOutcome::cancelled) {
     show_loaded_file();
-    statusBar()->showMessage(tr("Opened \u201c%1\u201d.").arg(name));
-    return;
-  }
-  show_loaded_file();
-  if (outcome == OperationOutcome::cancelled || end_code_ == -2) {
     statusBar()->showMessage(tr("Opening \u201c%1\u201d was cancelled.").arg(name) + still_open);
     return;
-  }
-  if (outcome == OperationOutcome::failed) {
+  } else if (outcome == OperationOutcome::failed) {
     alert(tr("\u201c%1\u201d could not be opened").arg(name), failure);
-  } else if (loaded && loaded->load_error) {
-    alert(tr("\u201c%1\u201d could not be opened").arg(name),
-          QString::fromStdString(loaded->load_error->message));
-  } else if (loaded && loaded->refusal && loaded->refusal->suggests_preferences) {
-    retry_path_ = path;
   }
+  show_loaded_file();
   statusBar()->showMessage(tr("\u201c%1\u201d was not opened.").arg(name) + still_open);
 }
 
+void WindowController::take_opened(const QString& path, pairloom::session::OpenOutcome opened) {
+  session_ = std::move(opened.session);
+  refused_.reset();
+  refused_path_.clear();
+  result_.reset();
+  loaded_path_ = path;
+  loaded_count_text_ = QString::fromStdString(session_->summary().count_text);
+  report_->hide();
+  show_loaded_file();
+  QString said = tr("Opened \u201c%1\u201d.").arg(file_name_of(path));
+  if (const std::optional<std::string> warning = session_->ends_early_warning()) {
+    said += QStringLiteral(" ") + QString::fromStdString(*warning).trimmed();
+  }
+  statusBar()->showMessage(said);
+}
+
+void WindowController::ask_uncollapsed_multiclips(const QString& path,
+                                                  pairloom::session::OpenOutcome opened) {
+  auto* box = new QMessageBox(this);
+  box->setObjectName(QStringLiteral("multiclipAlert"));
+  box->setIcon(QMessageBox::Information);
+  box->setWindowTitle(tr("Tandrel"));
+  box->setText(QString::fromStdString(opened.multiclip_title));
+  box->setInformativeText(QString::fromStdString(opened.multiclip_text));
+  // One role for both keeps them in this order whatever the desktop's button
+  // layout; Escape still means "Cancel".
+  QPushButton* go_on = box->addButton(tr("Continue"), QMessageBox::AcceptRole);
+  QPushButton* stop = box->addButton(tr("Cancel"), QMessageBox::AcceptRole);
+  box->setDefaultButton(go_on);
+  box->setEscapeButton(stop);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setWindowModality(Qt::WindowModal);
+  continuing_ = std::move(opened.session);
+  connect(box, &QMessageBox::finished, this, [this, box, go_on, path] {
+    std::unique_ptr<pairloom::session::Session> held = std::move(continuing_);
+    if (box->clickedButton() == go_on && held && !busy()) {
+      start_opening(path, std::move(held));
+      return;
+    }
+    show_loaded_file();
+    const QString still_open =
+        session_ ? tr(" \u201c%1\u201d is still open.").arg(file_name_of(loaded_path_)) : QString();
+    statusBar()->showMessage(tr("Opening \u201c%1\u201d was cancelled.").arg(file_name_of(path)) +
+                             still_open);
+  });
+  box->open();
+}
+
 void WindowController::sync_finished(OperationOutcome outcome, const QString& failure) {
+  std::optional<RunResult> run = std::move(running_);
+  running_.reset();
+  const bool save_after = std::exchange(save_when_synced_, false);
   end_operation();
   if (outcome == OperationOutcome::cancelled) {
     statusBar()->showMessage(
         tr("Syncing was cancelled; \u201c%1\u201d is as it was.").arg(file_name_of(loaded_path_)));
     return;
   }
-  if (outcome == OperationOutcome::failed) {
+  if (outcome == OperationOutcome::failed || !run) {
     alert(tr("Syncing stopped"), failure);
     return;
   }
-  if (end_code_ == 2 && engine_->report) {
-    const pairloom::SyncReport& report = *engine_->report;
-    report_->show_report(file_name_of(loaded_path_), QString::fromStdString(report.message),
-                         QString::fromStdString(report.text));
-    statusBar()->showMessage(
-        tr("Synced \u201c%1\u201d: save the synced project (%2).")
-            .arg(file_name_of(loaded_path_),
-                 save_project_action_->shortcut().toString(QKeySequence::NativeText)));
-  }
+  result_ = std::move(run);
+  const pairloom::SyncReport& report = result_->report;
+  report_->show_report(file_name_of(loaded_path_), QString::fromStdString(report.message),
+                       QString::fromStdString(report.text));
+  statusBar()->showMessage(
+      tr("Synced \u201c%1\u201d: save the synced project (%2).")
+          .arg(file_name_of(loaded_path_),
+               save_project_action_->shortcut().toString(QKeySequence::NativeText)));
   update_actions();
+  if (save_after) {
+    save_synced_project();
+  }
+}
+
+const pairloom::SyncReport* WindowController::result_report() const {
+  return result_ ? &result_->report : nullptr;
+}
+
+std::optional<pairloom::session::SyncSettings> WindowController::result_settings() const {
+  if (!result_) {
+    return std::nullopt;
+  }
+  return result_->settings;
+}
+
+// The result was made with the settings the controls show: those a run of its
+// kind reads.
+bool WindowController::result_is_current() const {
+  if (!result_ || !session_) {
+    return false;
+  }
+  pairloom::session::SyncSettings now = sync_settings_of(preferences_);
+  now.timecodes = session_->timecodes();
+  pairloom::session::SyncSettings made = result_->settings;
+  if (result_->kind == Operation::syncing_sequence) {
+    return now.timecodes == made.timecodes && now.offset_frames == made.offset_frames &&
+           now.camera_audio_tracks == made.camera_audio_tracks;
+  }
+  made.camera_audio_tracks = now.camera_audio_tracks;
+  return now == made;
+}
+
+// "Sync Again and Save": the same kind of run with the current settings, then
+// the save dialog. False, syncing nothing, when the user cancels.
+bool WindowController::ask_to_sync_again() {
+  auto* box = new QMessageBox(QMessageBox::Question, tr("Tandrel"),
+                              tr("Sync again with the current settings and save?"),
+                              QMessageBox::NoButton, this);
+  box->setObjectName(QStringLiteral("syncAgainAlert"));
+  box->setInformativeText(
+      tr("A setting changed after the last sync; the synced project was made with the "
+         "settings before."));
+  QPushButton* again = box->addButton(tr("Sync and Save"), QMessageBox::AcceptRole);
+  QPushButton* cancel = box->addButton(tr("Cancel"), QMessageBox::RejectRole);
+  box->setDefaultButton(again);
+  box->setEscapeButton(cancel);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setWindowModality(Qt::WindowModal);
+  const Operation kind = result_->kind;
+  connect(box, &QMessageBox::finished, this, [this, box, again, kind] {
+    if (box->clickedButton() == again && start_sync(kind)) {
+      save_when_synced_ = true;
+    }
+  });
+  box->open();
+  return false;
 }
 
 void WindowController::show_loaded_file() {
@@ -557,26 +712,23 @@ void WindowController::show_loaded_file() {
 
 void WindowController::update_actions() {
   const bool idle = operation_ == Operation::none && !busy();
-  const bool loaded = engine_ != nullptr;
-  const bool has_sequence = loaded && engine_->has_sequence_with_clips;
-  const bool has_result = loaded && engine_->new_xml.has_value();
+  const bool loaded = session_ != nullptr;
+  const bool has_sequence = loaded && session_->has_sequence();
+  const bool has_result = loaded && result_.has_value();
   open_action_->setEnabled(idle);
   open_button_->setEnabled(idle);
   sync_bins_action_->setEnabled(idle && loaded);
   sync_bins_button_->setEnabled(idle && loaded);
   sync_sequence_action_->setVisible(has_sequence);
   sync_sequence_button_->setVisible(has_sequence);
-  sync_sequence_action_->setEnabled(idle && has_sequence && sequence_syncing_available());
+  sync_sequence_action_->setEnabled(idle && has_sequence);
   sync_sequence_button_->setEnabled(sync_sequence_action_->isEnabled());
   sync_sequence_button_->setToolTip(
-      sequence_syncing_available()
-          ? tr("Replace the sequence's camera audio by the synced sound (%1)")
-                .arg(sync_sequence_action_->shortcut().toString(QKeySequence::NativeText))
-          : tr("Sequence syncing is not part of this build"));
+      tr("Replace the sequence's camera audio by the synced sound (%1)")
+          .arg(sync_sequence_action_->shortcut().toString(QKeySequence::NativeText)));
   save_project_action_->setEnabled(idle && has_result);
-  save_clip_log_action_->setEnabled(idle && has_result && engine_->report &&
-                                    engine_->report->ale.has_value());
-  show_report_action_->setEnabled(idle && loaded && engine_->report.has_value());
+  save_clip_log_action_->setEnabled(idle && has_result && result_->report.ale.has_value());
+  show_report_action_->setEnabled(idle && has_result);
 }
 
 void WindowController::show_progress(const ProgressState& state) {
@@ -587,70 +739,36 @@ void WindowController::show_count_text(const QString& text) {
   candidate_count_text_ = text;
 }
 
-int WindowController::picture_timecode_tag() const {
-  return picture_timecode_->checkedId();
-}
-
-int WindowController::sound_timecode_tag() const {
-  return sound_timecode_->checkedId();
-}
-
-void WindowController::operation_ended(int code, const std::optional<QString>& context) {
-  end_code_ = code;
-  end_context_ = context;
-  app_end_sheet(*sheet_);
-}
-
-void WindowController::show_timecode_alert(const QString& title, const QString& text,
-                                           bool suggests_preferences, std::function<void()> done) {
-  auto* box = new QMessageBox(QMessageBox::Warning, tr("Tandrel"), title, QMessageBox::Ok, this);
+void WindowController::show_timecode_alert(const pairloom::Refusal& refusal) {
+  auto* box = new QMessageBox(QMessageBox::Warning, tr("Tandrel"),
+                              QString::fromStdString(refusal.title), QMessageBox::Ok, this);
   box->setObjectName(QStringLiteral("timecodeAlert"));
-  box->setInformativeText(text);
+  box->setInformativeText(QString::fromStdString(refusal.text));
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->setWindowModality(Qt::WindowModal);
   QPushButton* change = nullptr;
-  if (suggests_preferences) {
+  if (refusal.suggests_preferences) {
     change = box->addButton(tr("Change Timecode Preferences"), QMessageBox::ActionRole);
     change->setObjectName(QStringLiteral("changeTimecodeButton"));
   }
   box->setDefaultButton(QMessageBox::Ok);
-  connect(box, &QMessageBox::finished, this, [this, box, change, done = std::move(done)] {
+  connect(box, &QMessageBox::finished, this, [this, box, change] {
     if (change != nullptr && box->clickedButton() == change) {
       // The picture or the sound choice, whichever the user reaches first.
       picture_timecode_->checkedButton()->setFocus(Qt::OtherFocusReason);
       statusBar()->showMessage(
-          tr("Choose the timecode to sync on: the file opens again with the new choice."));
+          tr("Choose the timecode to sync on: the file is checked again with the new choice."));
     }
-    done();
   });
   box->open();
 }
 
-void WindowController::ask_uncollapsed_multiclips(const QString& message,
-                                                  const QString& informative_text,
-                                                  std::function<void(bool)> done) {
-  auto* box = new QMessageBox(this);
-  box->setObjectName(QStringLiteral("multiclipAlert"));
-  box->setIcon(QMessageBox::Information);
-  box->setWindowTitle(tr("Tandrel"));
-  box->setText(message);
-  box->setInformativeText(informative_text);
-  // One role for both keeps them in this order whatever the desktop's button
-  // layout; Escape still means "Cancel".
-  QPushButton* go_on = box->addButton(tr("Continue"), QMessageBox::AcceptRole);
-  QPushButton* stop = box->addButton(tr("Cancel"), QMessageBox::AcceptRole);
-  box->setDefaultButton(go_on);
-  box->setEscapeButton(stop);
-  box->setAttribute(Qt::WA_DeleteOnClose);
-  box->setWindowModality(Qt::WindowModal);
-  connect(box, &QMessageBox::finished, this,
-          [box, go_on, done = std::move(done)] { done(box->clickedButton() == go_on); });
-  box->open();
-}
-
 bool WindowController::save_synced_project() {
-  if (busy() || !engine_ || !engine_->new_xml) {
+  if (busy() || !session_ || !result_) {
     return false;
+  }
+  if (!result_is_current()) {
+    return ask_to_sync_again();
   }
   const QFileInfo input(loaded_path_);
   const QString suffix = input.suffix().isEmpty() ? QString() : "." + input.suffix();
@@ -663,7 +781,7 @@ bool WindowController::save_synced_project() {
   if (names_the_input(path)) {
     return false;
   }
-  if (const auto failure = engine_->save_xml_file(native_path(path), *engine_->new_xml)) {
+  if (const auto failure = result_->project.save_to(native_path(path))) {
     alert(tr("The synced project could not be saved"), QString::fromStdString(failure->message));
     return false;
   }
@@ -672,7 +790,7 @@ bool WindowController::save_synced_project() {
 }
 
 bool WindowController::save_clip_log() {
-  if (busy() || !engine_ || !engine_->report || !engine_->report->ale) {
+  if (busy() || !result_ || !result_->report.ale) {
     return false;
   }
   const QFileInfo input(loaded_path_);
@@ -685,7 +803,7 @@ bool WindowController::save_clip_log() {
     return false;
   }
   QSaveFile file(path);
-  const std::string& log = *engine_->report->ale;
+  const std::string& log = *result_->report.ale;
   if (!file.open(QIODevice::WriteOnly) ||
       file.write(log.data(), static_cast<qint64>(log.size())) != static_cast<qint64>(log.size()) ||
       !file.commit()) {

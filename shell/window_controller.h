@@ -1,9 +1,11 @@
 #pragma once
 // The main window: an interchange file is opened, the preferences are set,
 // the bins (or the sequence) are synced and the result is saved. Each file is
-// loaded into a fresh engine that replaces the loaded one only when the
-// loading ends with code 1, so a refused file or a Cancel leaves the previous
-// file open. The engine runs on EngineHost's worker thread; the window stays
+// opened into a new session that replaces the open one only when it is
+// catalogued, so a refused file or a Cancel leaves the previous file open.
+// A run reads the controls into its settings before it starts; its result
+// remembers them, and replaces the previous result only when the run ends.
+// The session's work runs on EngineHost's worker thread; the window stays
 // responsive, with its actions disabled, while an operation runs.
 
 #include <QMainWindow>
@@ -12,6 +14,7 @@
 #include <memory>
 #include <optional>
 
+#include "engine/session/session.h"
 #include "shell/engine_host.h"
 #include "shell/preferences.h"
 
@@ -23,10 +26,6 @@ class QLabel;
 class QPushButton;
 class QSettings;
 class QSpinBox;
-
-namespace pairloom {
-class SyncEngine;
-}
 
 namespace tandrel::shell {
 
@@ -49,12 +48,17 @@ class WindowController final : public QMainWindow, public HostWindow {
   bool sync_sequence();
   // Asks the running operation to stop at its next clip.
   void cancel_operation();
-  // Save dialogs, then writing; false when nothing was written.
+  // Save dialogs, then writing; false when nothing was written. When a
+  // setting changed since the result was made, saving the project first asks
+  // to sync again ("Sync and Save") and saves once that run ends.
   bool save_synced_project();
   bool save_clip_log();
 
   [[nodiscard]] bool busy() const { return host_->busy(); }
-  [[nodiscard]] const pairloom::SyncEngine* loaded_engine() const { return engine_.get(); }
+  [[nodiscard]] const pairloom::session::Session* loaded_session() const { return session_.get(); }
+  // The report and settings of the last run on the open file; none before one.
+  [[nodiscard]] const pairloom::SyncReport* result_report() const;
+  [[nodiscard]] std::optional<pairloom::session::SyncSettings> result_settings() const;
   [[nodiscard]] QString loaded_path() const { return loaded_path_; }
   [[nodiscard]] QString count_text() const;
   [[nodiscard]] const Preferences& preferences() const { return preferences_; }
@@ -70,13 +74,6 @@ class WindowController final : public QMainWindow, public HostWindow {
   // ---- HostWindow ----
   void show_progress(const ProgressState& state) override;
   void show_count_text(const QString& text) override;
-  [[nodiscard]] int picture_timecode_tag() const override;
-  [[nodiscard]] int sound_timecode_tag() const override;
-  void operation_ended(int code, const std::optional<QString>& context) override;
-  void show_timecode_alert(const QString& title, const QString& text, bool suggests_preferences,
-                           std::function<void()> done) override;
-  void ask_uncollapsed_multiclips(const QString& message, const QString& informative_text,
-                                  std::function<void(bool)> done) override;
 
  protected:
   void dragEnterEvent(QDragEnterEvent* event) override;
@@ -98,7 +95,15 @@ class WindowController final : public QMainWindow, public HostWindow {
   void timecode_choice_changed();
   void begin_operation(Operation operation, const QString& message, bool cancellable);
   void end_operation();
+  // Opens (or goes on opening, with `held`) `path` on the worker.
+  void start_opening(const QString& path, std::unique_ptr<pairloom::session::Session> held);
   void loading_finished(const QString& path, OperationOutcome outcome, const QString& failure);
+  void take_opened(const QString& path, pairloom::session::OpenOutcome opened);
+  void show_timecode_alert(const pairloom::Refusal& refusal);
+  void ask_uncollapsed_multiclips(const QString& path, pairloom::session::OpenOutcome opened);
+  bool start_sync(Operation operation);
+  [[nodiscard]] bool result_is_current() const;
+  bool ask_to_sync_again();
   void sync_finished(OperationOutcome outcome, const QString& failure);
   void update_actions();
   void show_loaded_file();
@@ -111,19 +116,32 @@ class WindowController final : public QMainWindow, public HostWindow {
   Preferences preferences_;
   bool showing_preferences_ = false;
 
-  // The engine of the open file, and the one a load in progress fills. Both
-  // are declared before the host, whose worker uses them: the host goes first.
-  std::unique_ptr<pairloom::SyncEngine> engine_;
-  std::unique_ptr<pairloom::SyncEngine> candidate_;
+  // The last run's result on the open file.
+  struct RunResult {
+    Operation kind = Operation::none;
+    pairloom::session::SyncSettings settings;
+    pairloom::SyncReport report;
+    pairloom::session::SyncedProject project;
+  };
+
+  // The session of the open file; what an operation in progress fills (an
+  // opening's outcome, a run's result); a file refused for its timecodes,
+  // checked again when they change. All are declared before the host, whose
+  // worker uses them: the host goes first.
+  std::unique_ptr<pairloom::session::Session> session_;
+  std::optional<pairloom::session::OpenOutcome> opening_;
+  std::optional<RunResult> running_;
+  std::optional<RunResult> result_;
+  std::unique_ptr<pairloom::session::Session> refused_;
+  std::unique_ptr<pairloom::session::Session> continuing_;  // opening goes on with it
   std::unique_ptr<EngineHost> host_;
   QString loaded_path_;
   QString loaded_count_text_;
   QString candidate_count_text_;
-  QString retry_path_;  // a file refused for its timecodes, opened again when they change
+  QString refused_path_;
   Operation operation_ = Operation::none;
-  bool close_when_idle_ = false;  // the window was closed while an operation ran
-  std::optional<int> end_code_;
-  std::optional<QString> end_context_;
+  bool close_when_idle_ = false;   // the window was closed while an operation ran
+  bool save_when_synced_ = false;  // "Sync and Save": the run ends in the save dialog
 
   ProgressSheet* sheet_ = nullptr;
   ReportView* report_ = nullptr;

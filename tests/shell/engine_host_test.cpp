@@ -1,6 +1,6 @@
-// EngineHost on its own: outlet calls coalesced on their way to the window,
-// questions answered on the window's thread, Cancel at the next progress
-// step, and a host that goes away while the worker waits for an answer.
+// EngineHost on its own: progress coalesced on its way to the window, the
+// clip counts on the window's thread, Cancel at the next progress step, and
+// a host that goes away while its worker runs.
 #include "shell/engine_host.h"
 
 #include <QCoreApplication>
@@ -21,39 +21,18 @@ class RecordingWindow : public HostWindow {
     ++progress_updates;
     last = state;
   }
-  void show_count_text(const QString& text) override { count_text = text; }
-  int picture_timecode_tag() const override {
-    window_thread_asked = QThread::currentThread() == QCoreApplication::instance()->thread();
-    return 2;
+  void show_count_text(const QString& text) override {
+    show_count_text(text, QThread::currentThread() == QCoreApplication::instance()->thread());
   }
-  int sound_timecode_tag() const override { return 3; }
-  void operation_ended(int code, const std::optional<QString>& context) override {
-    codes.push_back(code);
-    contexts.push_back(context);
-  }
-  void show_timecode_alert(const QString& title, const QString&, bool,
-                           std::function<void()> done) override {
-    alert_title = title;
-    done();
-  }
-  void ask_uncollapsed_multiclips(const QString&, const QString&,
-                                  std::function<void(bool)> done) override {
-    if (answer_multiclips) {
-      done(true);
-    } else {
-      kept_answer = std::move(done);  // the user has not answered yet
-    }
+  void show_count_text(const QString& text, bool on_window_thread) {
+    count_text = text;
+    count_on_window_thread = on_window_thread;
   }
 
   int progress_updates = 0;
   ProgressState last;
   QString count_text;
-  mutable bool window_thread_asked = false;
-  std::vector<int> codes;
-  std::vector<std::optional<QString>> contexts;
-  QString alert_title;
-  bool answer_multiclips = true;
-  std::function<void(bool)> kept_answer;
+  bool count_on_window_thread = false;
 };
 
 struct Ending {
@@ -77,10 +56,10 @@ class EngineHostTest : public QObject {
 
  private Q_SLOTS:
   void progressReachesTheWindowAtAboutThirtyUpdatesASecond();
-  void questionsAreAnsweredOnTheWindowsThreadInOrder();
+  void clipCountsReachTheWindowsThread();
   void cancelStopsAtTheNextProgressStepOnlyWhenCancellable();
   void exceptionsEndTheOperationAsFailed();
-  void goingAwayWhileWaitingForAnAnswerDoesNotHang();
+  void goingAwayStopsTheRunningOperation();
 };
 
 void EngineHostTest::progressReachesTheWindowAtAboutThirtyUpdatesASecond() {
@@ -91,14 +70,10 @@ void EngineHostTest::progressReachesTheWindowAtAboutThirtyUpdatesASecond() {
   const auto started = std::chrono::steady_clock::now();
   QVERIFY(host.start(
       [&host] {
-        host.progress_set_indeterminate(false);
-        host.progress_set_maximum(steps);
-        host.progress_display();
+        host.progress_start("Finding Audio for Video clips...", steps);
         for (int i = 0; i < steps; ++i) {
           host.progress_message("Clip " + std::to_string(i + 1) + "\n");
-          host.progress_display();
-          host.progress_increment(1);
-          host.progress_display();
+          host.progress_advance();
         }
       },
       false, record(ending)));
@@ -119,34 +94,16 @@ void EngineHostTest::progressReachesTheWindowAtAboutThirtyUpdatesASecond() {
       qPrintable(QStringLiteral("%1 updates in %2 s").arg(window.progress_updates).arg(seconds)));
 }
 
-void EngineHostTest::questionsAreAnsweredOnTheWindowsThreadInOrder() {
+void EngineHostTest::clipCountsReachTheWindowsThread() {
   RecordingWindow window;
   EngineHost host(window);
   Ending ending;
-  std::atomic<int> picture{-1};
-  std::atomic<int> sound{-1};
-  std::atomic<bool> go_on{false};
-  QVERIFY(host.start(
-      [&] {
-        host.bin_clip_sequence_count("1 Bin\n2 Clips\n0 Sequences");
-        picture = host.video_timecode_tag();
-        sound = host.audio_timecode_tag();
-        go_on = host.confirm_uncollapsed_multiclips("The Sequence S has Multiclips", "Make sure");
-        host.didEndProgressSheet_returnCode_contextInfo(-1, std::nullopt);
-        host.displayTimecodeAlert("No Audio Clips in the Bins", "text", false);
-        host.didEndProgressSheet_returnCode_contextInfo(-2, std::string("S"));
-      },
-      true, record(ending)));
+  QVERIFY(host.start([&] { host.show_clip_counts("1 Bin\n2 Clips\n0 Sequences"); }, true,
+                     record(ending)));
   QVERIFY(QTest::qWaitFor([&] { return ending.done; }, 60000));
   QCOMPARE(ending.outcome, OperationOutcome::completed);
-  QVERIFY(window.window_thread_asked);
-  QCOMPARE(picture.load(), 2);
-  QCOMPARE(sound.load(), 3);
-  QVERIFY(go_on.load());
   QCOMPARE(window.count_text, QStringLiteral("1 Bin\n2 Clips\n0 Sequences"));
-  QCOMPARE(window.codes, (std::vector<int>{-1, -2}));
-  QCOMPARE(window.contexts.back(), std::optional<QString>(QStringLiteral("S")));
-  QCOMPARE(window.alert_title, QStringLiteral("No Audio Clips in the Bins"));
+  QVERIFY(window.count_on_window_thread);
 }
 
 void EngineHostTest::cancelStopsAtTheNextProgressStepOnlyWhenCancellable() {
@@ -165,7 +122,7 @@ void EngineHostTest::cancelStopsAtTheNextProgressStepOnlyWhenCancellable() {
     QVERIFY(host.start(
         [&] {
           for (int i = 0; i < 10; ++i) {
-            host.progress_increment(1);
+            host.progress_advance();
             if (++steps == 3) {
               // Wait for the window's Cancel before the next step.
               while (!cancel_sent) {
@@ -194,27 +151,29 @@ void EngineHostTest::exceptionsEndTheOperationAsFailed() {
   QCOMPARE(ending.failure, QStringLiteral("out of room"));
 }
 
-void EngineHostTest::goingAwayWhileWaitingForAnAnswerDoesNotHang() {
+void EngineHostTest::goingAwayStopsTheRunningOperation() {
   RecordingWindow window;
-  window.answer_multiclips = false;
   std::atomic<bool> unwound{false};
+  std::atomic<bool> running{false};
   {
     EngineHost host(window);
     QVERIFY(host.start(
         [&] {
+          running = true;
           try {
-            (void)host.confirm_uncollapsed_multiclips("message", "informative");
+            for (;;) {
+              host.progress_advance();
+              std::this_thread::yield();
+            }
           } catch (const OperationCancelled&) {
             unwound = true;
             throw;
           }
         },
-        false, [](OperationOutcome, const QString&) {}));
-    QVERIFY(QTest::qWaitFor([&] { return static_cast<bool>(window.kept_answer); }, 60000));
+        true, [](OperationOutcome, const QString&) {}));
+    QVERIFY(QTest::qWaitFor([&] { return running.load(); }, 60000));
   }
   QVERIFY(unwound.load());
-  // A late answer finds nobody waiting.
-  window.kept_answer(true);
 }
 
 }  // namespace tandrel::shell::testing

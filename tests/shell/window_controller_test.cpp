@@ -1,20 +1,24 @@
-// The main window driving the engine: opening, refusals, the multiclip
-// alert, syncing the bins, Cancel, and saving what the command line writes.
+// The main window driving the session: opening, refusals, the multiclip
+// alert, syncing the bins, Cancel, saving what the command line writes, and
+// the settings a result was made with.
 #include <QAction>
+#include <QCheckBox>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
+#include <QSettings>
+#include <QSpinBox>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 
 #include "bench/project_generator.h"
-#include "engine/sync_engine.h"
 #include "engine/trace/trace.h"
+#include "shell/host_layer.h"
 #include "shell/progress_sheet.h"
 #include "shell/report_view.h"
-#include "shell/sequence_sync.h"
 #include "tests/shell/shell_test_support.h"
 
 namespace tandrel::shell::testing {
@@ -32,7 +36,12 @@ class WindowControllerTest : public QObject {
   void cancelWhileOpeningKeepsThePreviousFile();
   void aFileDroppedOnTheWindowIsOpened();
   void closingWhileAnAlertWaitsEndsCleanly();
-  void syncsTheSequenceWhenTheEngineCan();
+  void syncsTheSequence();
+  void startsWithTheDefaultsOfTheCommandLine();
+  void aRefusedTimecodeChoiceShowsTheChoiceInForce();
+  void savingAfterASettingChangedAsksToSyncAgain();
+  void warnsOfAFileCutShort();
+  void aMissingFileNamedOnTheCommandLineIsAnError();
 
  private:
   // A generated project of several hundred clips, written once.
@@ -91,8 +100,7 @@ void WindowControllerTest::syncsBinsAndSavesWhatTheCommandLineWrites() {
   QVERIFY(wait_until_idle(*window));
   const ReportView& report = window->report_view();
   QVERIFY(report.isVisible());
-  QCOMPARE(report.message(),
-           QString::fromStdString(window->loaded_engine()->report->message).trimmed());
+  QCOMPARE(report.message(), QString::fromStdString(window->result_report()->message).trimmed());
   QVERIFY(!report.message().isEmpty());
   QVERIFY(report.text().contains(QStringLiteral("was synced with")));
 
@@ -184,11 +192,10 @@ void WindowControllerTest::timecodeAlertLeadsToThePreferences() {
            window->focusWidget()->objectName() == QStringLiteral("pictureTimecode2");
   }));
 
-  // A new choice opens the refused file again.
+  // A new choice checks the refused file again, without reading it again.
   auto* source = window->findChild<QAbstractButton*>(QStringLiteral("pictureTimecode0"));
   QVERIFY(source != nullptr);
   source->click();
-  QVERIFY(window->busy());
   QVERIFY(wait_until_idle(*window));
   QCOMPARE(window->loaded_path(), example_project());
   QCOMPARE(window->preferences().picture_timecode, PictureTimecode::source);
@@ -198,7 +205,7 @@ void WindowControllerTest::cancelAtTheMulticlipAlertKeepsThePreviousFile() {
   auto window = make_window(folder_);
   window->set_preferences(Preferences{});
   QVERIFY(open_and_wait(*window, example_project()));
-  const pairloom::SyncEngine* first = window->loaded_engine();
+  const pairloom::session::Session* first = window->loaded_session();
 
   QVERIFY(window->open_file(shell_data(QStringLiteral("uncollapsed_multiclips.xml"))));
   QMessageBox* alert = wait_for_message_box(QStringLiteral("multiclipAlert"));
@@ -212,12 +219,12 @@ void WindowControllerTest::cancelAtTheMulticlipAlertKeepsThePreviousFile() {
   QVERIFY(wait_until_idle(*window));
 
   QCOMPARE(window->loaded_path(), example_project());
-  QCOMPARE(window->loaded_engine(), first);
+  QCOMPARE(window->loaded_session(), first);
   QVERIFY(!window->progress_sheet().isVisible());
   QVERIFY(window->sync_bins());
   QVERIFY(wait_until_idle(*window));
   QVERIFY(window->report_view().isVisible());
-  QVERIFY(window->loaded_engine()->new_xml.has_value());
+  QVERIFY(window->result_report() != nullptr);
 
   // "Continue" loads the file with its sequence.
   QVERIFY(window->open_file(shell_data(QStringLiteral("uncollapsed_multiclips.xml"))));
@@ -226,7 +233,7 @@ void WindowControllerTest::cancelAtTheMulticlipAlertKeepsThePreviousFile() {
   QVERIFY(click_button(*alert, QStringLiteral("Continue")));
   QVERIFY(wait_until_idle(*window));
   QCOMPARE(window->loaded_path(), shell_data(QStringLiteral("uncollapsed_multiclips.xml")));
-  QVERIFY(window->loaded_engine()->has_sequence_with_clips);
+  QVERIFY(window->loaded_session()->has_sequence());
   QVERIFY(window->findChild<QPushButton*>(QStringLiteral("syncSequenceButton"))->isVisible());
 }
 
@@ -253,13 +260,8 @@ void WindowControllerTest::cancelStopsASyncAndLeavesTheFileAsItWas() {
   QVERIFY(!window->progress_sheet().isVisible());
   QVERIFY(!window->report_view().isVisible());
   QCOMPARE(window->windowTitle(), QStringLiteral("large.xml \u2014 Tandrel"));
-  const pairloom::SyncEngine& engine = *window->loaded_engine();
-  QVERIFY(!engine.report.has_value());
-  QVERIFY(!engine.new_xml.has_value());
-  QVERIFY(engine.xml_clone.has_value());
-  for (const auto& record : engine.bin_video_clips) {
-    QVERIFY(!record.synced_clip_id.has_value());
-  }
+  QVERIFY(window->result_report() == nullptr);
+  QVERIFY(!window->findChild<QAction*>(QStringLiteral("saveProjectAction"))->isEnabled());
 
   // The next run gives what a run on a fresh file gives.
   QVERIFY(window->sync_bins());
@@ -277,7 +279,7 @@ void WindowControllerTest::cancelWhileOpeningKeepsThePreviousFile() {
   auto window = make_window(folder_);
   window->set_preferences(Preferences{});
   QVERIFY(open_and_wait(*window, example_project()));
-  const pairloom::SyncEngine* first = window->loaded_engine();
+  const pairloom::session::Session* first = window->loaded_session();
   const QString project = large_project();
   QVERIFY(!project.isEmpty());
 
@@ -286,7 +288,7 @@ void WindowControllerTest::cancelWhileOpeningKeepsThePreviousFile() {
   window->progress_sheet().cancel_button()->click();
   QVERIFY(wait_until_idle(*window));
   QCOMPARE(window->loaded_path(), example_project());
-  QCOMPARE(window->loaded_engine(), first);
+  QCOMPARE(window->loaded_session(), first);
   QVERIFY(window->count_text().contains(QStringLiteral("0 Sequences")));
   QVERIFY(window->sync_bins());
   QVERIFY(wait_until_idle(*window));
@@ -312,14 +314,11 @@ void WindowControllerTest::closingWhileAnAlertWaitsEndsCleanly() {
   auto window = make_window(folder_);
   QVERIFY(window->open_file(shell_data(QStringLiteral("uncollapsed_multiclips.xml"))));
   QVERIFY(wait_for_message_box(QStringLiteral("multiclipAlert")) != nullptr);
-  QVERIFY(window->busy());
-  // The worker waits for the answer; the window goes away without giving one.
+  // The alert holds the half-opened session; the window goes away without an answer.
   window.reset();
 }
 
-// Sequence syncing reaches the window through shell/sequence_sync.h; with an
-// engine that cannot sync sequences the button shows, disabled.
-void WindowControllerTest::syncsTheSequenceWhenTheEngineCan() {
+void WindowControllerTest::syncsTheSequence() {
   auto window = make_window(folder_);
   window->set_preferences(Preferences{});
   const QString path = shell_data(QStringLiteral("uncollapsed_multiclips.xml"));
@@ -331,17 +330,136 @@ void WindowControllerTest::syncsTheSequenceWhenTheEngineCan() {
   QCOMPARE(window->loaded_path(), path);
   auto* button = window->findChild<QPushButton*>(QStringLiteral("syncSequenceButton"));
   QVERIFY(button->isVisible());
-  if (!sequence_syncing_available()) {
-    QVERIFY(!button->isEnabled());
-    QVERIFY(!window->sync_sequence());
-    QSKIP("this build's engine has no sequence syncing");
-  }
   QVERIFY(button->isEnabled());
   QVERIFY(window->sync_sequence());
-  QVERIFY(!window->progress_sheet().cancel_button()->isVisible());
   QVERIFY(wait_until_idle(*window));
   QVERIFY(window->report_view().isVisible());
-  QVERIFY(window->loaded_engine()->new_xml.has_value());
+  QVERIFY(window->result_report() != nullptr);
+  const QString first = folder_.filePath(QStringLiteral("sequence once.xml"));
+  window->choose_save_path = [&](const QString&, const QString&) { return first; };
+  QVERIFY(window->save_synced_project());
+
+  // The run changed nothing of the open file: a second one gives the same.
+  QVERIFY(window->sync_sequence());
+  QVERIFY(wait_until_idle(*window));
+  const QString second = folder_.filePath(QStringLiteral("sequence twice.xml"));
+  window->choose_save_path = [&](const QString&, const QString&) { return second; };
+  QVERIFY(window->save_synced_project());
+  QVERIFY(!read_all(first).isEmpty());
+  QVERIFY(read_all(first) == read_all(second));
+}
+
+void WindowControllerTest::startsWithTheDefaultsOfTheCommandLine() {
+  QTemporaryDir fresh;
+  auto window = make_window(fresh);
+  QVERIFY(sync_settings_of(window->preferences()) == pairloom::session::SyncSettings{});
+  QCOMPARE(window->findChild<QSpinBox*>(QStringLiteral("cameraAudioTracks"))->value(), 2);
+  QCOMPARE(window->findChild<QSpinBox*>(QStringLiteral("cameraAudioTracks"))->minimum(), 1);
+  QVERIFY(window->findChild<QSpinBox*>(QStringLiteral("offsetAdjustment"))->maximum() > 10'000'000);
+  window.reset();
+
+  // A stored 0, the old window's default, reads as the default.
+  QSettings stored(fresh.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
+  stored.setValue(QStringLiteral("preferences/cameraAudioTracks"), 0);
+  stored.sync();
+  QCOMPARE(load_preferences(stored).camera_audio_tracks, 2);
+}
+
+void WindowControllerTest::aRefusedTimecodeChoiceShowsTheChoiceInForce() {
+  auto window = make_window(folder_);
+  window->set_preferences(Preferences{});
+  QVERIFY(open_and_wait(*window, example_project()));
+
+  auto* aux1 = window->findChild<QAbstractButton*>(QStringLiteral("pictureTimecode1"));
+  QVERIFY(aux1 != nullptr);
+  aux1->click();
+  QMessageBox* alert = wait_for_message_box(QStringLiteral("timecodeAlert"));
+  QVERIFY(alert != nullptr);
+  QCOMPARE(alert->text(), QStringLiteral("No Video Clips with Timecode"));
+  QVERIFY(click_button(*alert, QStringLiteral("OK")));
+
+  QCOMPARE(window->preferences().picture_timecode, PictureTimecode::source);
+  QVERIFY(window->findChild<QAbstractButton*>(QStringLiteral("pictureTimecode0"))->isChecked());
+  QVERIFY(!aux1->isChecked());
+  QCOMPARE(window->loaded_path(), example_project());
+  QVERIFY(window->sync_bins());
+  QVERIFY(wait_until_idle(*window));
+  QCOMPARE(window->result_settings()->timecodes.picture, pairloom::session::Timecode::source);
+}
+
+void WindowControllerTest::savingAfterASettingChangedAsksToSyncAgain() {
+  auto window = make_window(folder_);
+  Preferences preferences;
+  preferences.make_multiclips = true;
+  window->set_preferences(preferences);
+  QVERIFY(open_and_wait(*window, example_project()));
+  QVERIFY(window->sync_bins());
+  QVERIFY(wait_until_idle(*window));
+  QVERIFY(window->result_settings()->make_multiclips);
+
+  window->findChild<QCheckBox*>(QStringLiteral("makeMulticlips"))->click();
+  const QString saved = folder_.filePath(QStringLiteral("after change.xml"));
+  int dialogs = 0;
+  window->choose_save_path = [&](const QString&, const QString&) {
+    ++dialogs;
+    return saved;
+  };
+  // Cancel: nothing is saved, the result stays as it was.
+  QVERIFY(!window->save_synced_project());
+  QMessageBox* ask = wait_for_message_box(QStringLiteral("syncAgainAlert"));
+  QVERIFY(ask != nullptr);
+  QCOMPARE(ask->text(), QStringLiteral("Sync again with the current settings and save?"));
+  QStringList buttons = button_texts(*ask);
+  buttons.sort();
+  QCOMPARE(buttons, (QStringList{QStringLiteral("Cancel"), QStringLiteral("Sync and Save")}));
+  QVERIFY(click_button(*ask, QStringLiteral("Cancel")));
+  QVERIFY(wait_until_idle(*window));
+  QCOMPARE(dialogs, 0);
+  QVERIFY(window->result_settings()->make_multiclips);
+
+  // Sync and Save: a new run with the settings shown, then the save.
+  QVERIFY(!window->save_synced_project());
+  ask = wait_for_message_box(QStringLiteral("syncAgainAlert"));
+  QVERIFY(ask != nullptr);
+  QVERIFY(click_button(*ask, QStringLiteral("Sync and Save")));
+  QVERIFY(QTest::qWaitFor([&] { return dialogs == 1 && !window->busy(); }, 120000));
+  QVERIFY(!window->result_settings()->make_multiclips);
+  QVERIFY(!read_all(saved).isEmpty());
+  QVERIFY(!read_all(saved).contains("Multiclips"));
+}
+
+void WindowControllerTest::warnsOfAFileCutShort() {
+  const QByteArray whole = read_all(example_project());
+  const QString cut = folder_.filePath(QStringLiteral("cut short.xml"));
+  QFile file(cut);
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  QVERIFY(file.write(whole.left(whole.size() * 9 / 10)) > 0);
+  file.close();
+
+  auto window = make_window(folder_);
+  window->set_preferences(Preferences{});
+  QVERIFY(open_and_wait(*window, cut));
+  QVERIFY2(window->statusBar()->currentMessage().contains(QStringLiteral("ends early (line ")),
+           qPrintable(window->statusBar()->currentMessage()));
+  QVERIFY(window->sync_bins());
+  QVERIFY(wait_until_idle(*window));
+  QVERIFY(window->report_view().message().startsWith(
+      QStringLiteral("cut short.xml ends early (line ")));
+}
+
+void WindowControllerTest::aMissingFileNamedOnTheCommandLineIsAnError() {
+  QTemporaryDir fresh;
+  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, fresh.path());
+  QSettings::setDefaultFormat(QSettings::IniFormat);
+  const QString missing = fresh.filePath(QStringLiteral("missing.xml"));
+  HostLayer layer({missing});
+  QMessageBox* alert = wait_for_message_box(QStringLiteral("errorAlert"));
+  QVERIFY(alert != nullptr);
+  QCOMPARE(alert->text(), QStringLiteral("\u201cmissing.xml\u201d could not be opened"));
+  QVERIFY(alert->informativeText().contains(QStringLiteral("missing.xml")));
+  alert->accept();
+  QVERIFY(wait_until_idle(layer.window()));
+  QVERIFY(layer.window().loaded_path().isEmpty());
 }
 
 }  // namespace tandrel::shell::testing
