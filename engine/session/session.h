@@ -118,13 +118,14 @@ class Session {
   // The run uses the session's timecodes (choose_timecodes); the result's
   // settings say so.
   [[nodiscard]] BinSyncResult sync_bins(const SyncSettings& settings, OperationHost& host) const&;
-  // The same, taking the session's copy of the file for the output.
+  // The same, taking the session's copy of the file for the output and its
+  // records: the session is spent.
   [[nodiscard]] BinSyncResult sync_bins(const SyncSettings& settings, OperationHost& host) &&;
   // Gives the chosen sequence the synced sound in place of its camera audio,
   // on a copy of the file. None when there is no chosen sequence.
   [[nodiscard]] std::optional<SequenceSyncResult> sync_sequence(const SyncSettings& settings,
                                                                 OperationHost& host) const&;
-  // The same, writing into the session's own document.
+  // The same, writing into the session's own document: the session is spent.
   [[nodiscard]] std::optional<SequenceSyncResult> sync_sequence(const SyncSettings& settings,
                                                                 OperationHost& host) &&;
 
