@@ -57,26 +57,47 @@ std::size_t sort_clips(const std::vector<ClipRecord>& clips,
 
 }  // namespace
 
-TimecodeCheck check_for_timecode(std::string_view root_name,
-                                 const std::vector<ClipRecord>& pictures,
-                                 const std::vector<ClipRecord>& sounds,
-                                 std::string_view video_preference,
-                                 std::string_view audio_preference) {
+namespace {
+
+// The check of `choice`, with the timecodes named in messages as `video_name`
+// and `audio_name`.
+TimecodeCheck check_choice(std::string_view root_name, const std::vector<ClipRecord>& pictures,
+                           const std::vector<ClipRecord>& sounds, TimecodeChoice choice,
+                           std::string_view video_name, std::string_view audio_name) {
   TimecodeCheck check;
-  check.choice.picture = picture_timecode_from_preference(video_preference);
-  check.choice.sound = sound_timecode_from_preference(audio_preference);
-  check.useable_video = sort_clips(pictures, check.choice.picture, "Video", video_preference,
-                                   check.no_video_tc_report);
+  check.choice = choice;
+  check.useable_video =
+      sort_clips(pictures, check.choice.picture, "Video", video_name, check.no_video_tc_report);
   check.useable_audio =
-      sort_clips(sounds, check.choice.sound, "Audio", audio_preference, check.no_audio_tc_report);
+      sort_clips(sounds, check.choice.sound, "Audio", audio_name, check.no_audio_tc_report);
   const CatalogueSummary summary{
-      root_name,        !sounds.empty(), check.useable_video > 0, check.useable_audio > 0,
-      video_preference, audio_preference};
+      root_name,  !sounds.empty(), check.useable_video > 0, check.useable_audio > 0,
+      video_name, audio_name};
   check.refusal = timecode_refusal(summary);
   if (check.refusal) {
     trace::line("refused: " + check.refusal->title);
   }
   return check;
+}
+
+}  // namespace
+
+TimecodeCheck check_for_timecode(std::string_view root_name,
+                                 const std::vector<ClipRecord>& pictures,
+                                 const std::vector<ClipRecord>& sounds,
+                                 std::string_view video_preference,
+                                 std::string_view audio_preference) {
+  const TimecodeChoice choice{picture_timecode_from_preference(video_preference),
+                              sound_timecode_from_preference(audio_preference)};
+  return check_choice(root_name, pictures, sounds, choice, video_preference, audio_preference);
+}
+
+TimecodeCheck check_for_timecode(std::string_view root_name,
+                                 const std::vector<ClipRecord>& pictures,
+                                 const std::vector<ClipRecord>& sounds, TimecodeChoice choice) {
+  const std::string_view video_name = choice.picture ? preference_text(*choice.picture) : "";
+  const std::string_view audio_name = choice.sound ? preference_text(*choice.sound) : "";
+  return check_choice(root_name, pictures, sounds, choice, video_name, audio_name);
 }
 
 }  // namespace pairloom::catalogue

@@ -48,5 +48,11 @@ struct TimecodeCheck {
                                                const std::vector<ClipRecord>& sounds,
                                                std::string_view video_preference,
                                                std::string_view audio_preference);
+// The same for a choice already made, the timecodes named by their preference
+// texts in the lines and the refusal.
+[[nodiscard]] TimecodeCheck check_for_timecode(std::string_view root_name,
+                                               const std::vector<ClipRecord>& pictures,
+                                               const std::vector<ClipRecord>& sounds,
+                                               TimecodeChoice choice);
 
 }  // namespace pairloom::catalogue

@@ -20,9 +20,12 @@ constexpr std::string_view repair_message = "Fixing bad characters in the XML fi
 // Checks the catalogue against `timecodes`; stores the check unless refused.
 std::optional<Refusal> check_timecodes(SessionState& state, const TimecodeSettings& timecodes,
                                        bool keep_refused) {
-  catalogue::TimecodeCheck check = catalogue::check_for_timecode(
-      state.root_name, state.pictures, state.sounds, catalogue::preference_text(timecodes.picture),
-      catalogue::preference_text(timecodes.sound));
+  // Picture clips have no sound timecode: asked for, it selects none.
+  const catalogue::TimecodeChoice choice{
+      timecodes.picture == Timecode::sound ? std::nullopt : std::optional(timecodes.picture),
+      timecodes.sound};
+  catalogue::TimecodeCheck check =
+      catalogue::check_for_timecode(state.root_name, state.pictures, state.sounds, choice);
   if (check.refusal && !keep_refused) {
     return std::move(check.refusal);
   }
