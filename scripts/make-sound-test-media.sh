@@ -141,6 +141,14 @@ make_cases() {
   # Camera starting before its sound.
   add_case cam_early_25.mov speech_48k.wav 25 - -75 15 44100 24
   add_case cam_speech_2997.mov speech_48k.wav 30 ntsc 611 14 44100 25
+  # A camera whose sound starts 12 frames (0.48 s) after its picture: its
+  # picture lies 12 frames before its sound's place.
+  add_case cam_late_sound_25.mov speech_48k.wav 25 - 300 10 44100 27
+  ffmpeg "${quiet[@]}" -f lavfi -i "color=c=gray:s=64x36:r=25:d=11" -itsoffset 0.48 \
+    -i "$out/cam_late_sound_25.mov" -map 0:v -map 1:a -c:v mpeg4 -q:v 31 -c:a pcm_s16le \
+    "$work/late.mov"
+  mv "$work/late.mov" "$out/cam_late_sound_25.mov"
+  sed -i 's/^\(cam_late_sound_25.mov\t.*\t\)300$/\1288/' "$out/manifest.tsv.part"
   # A camera whose sound was recorded elsewhere: it belongs to no sound file.
   recording "$work/unrelated.wav" 20 48000 15 300
   camera "$out/cam_unrelated.mov" "$work/unrelated.wav" 0 20 44100 26

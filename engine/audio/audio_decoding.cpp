@@ -170,6 +170,17 @@ void decode_stream(AVFormatContext* format, Decoder& decoder, std::size_t limit,
   append_resampled(decoder.resampler.get(), nullptr, samples);
 }
 
+// The stream's start after the file's start (the earliest of its streams).
+double stream_start_seconds(const AVFormatContext* format, int stream_index) {
+  const AVStream* stream = format->streams[static_cast<unsigned>(stream_index)];
+  if (stream->start_time == AV_NOPTS_VALUE || format->start_time == AV_NOPTS_VALUE) {
+    return 0.0;
+  }
+  const double stream_start = static_cast<double>(stream->start_time) * av_q2d(stream->time_base);
+  const double file_start = static_cast<double>(format->start_time) / AV_TIME_BASE;
+  return std::max(0.0, stream_start - file_start);
+}
+
 }  // namespace
 
 DecodeOutcome decode_mono(const DecodeRequest& request) {
@@ -198,7 +209,8 @@ DecodeOutcome decode_mono(const DecodeRequest& request) {
     limit = static_cast<std::size_t>(
         std::max(0.0, std::ceil(*request.max_seconds * request.sample_rate)));
   }
-  MonoAudio audio{request.sample_rate, {}};
+  MonoAudio audio{
+      request.sample_rate, {}, stream_start_seconds(format.get(), decoder.stream_index)};
   decode_stream(format.get(), decoder, limit, audio.samples);
   if (audio.samples.size() > limit) {
     audio.samples.resize(limit);

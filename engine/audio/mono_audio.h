@@ -15,6 +15,10 @@ inline constexpr int working_rate = 8000;
 struct MonoAudio {
   int sample_rate = working_rate;
   std::vector<float> samples;
+  // Where the first sample lies after the start of its file, in seconds: a
+  // camera file's sound may begin later than its picture (0 when the file
+  // does not say).
+  double start_seconds = 0.0;
 
   [[nodiscard]] double seconds() const {
     return sample_rate > 0 ? static_cast<double>(samples.size()) / sample_rate : 0.0;

@@ -99,9 +99,9 @@ double fine_lag(std::span<const float> sound, std::span<const float> camera,
   if (!peak) {
     return static_cast<double>(coarse_lag);
   }
-  const double left = correlation.at(peak->lag - 1);
-  const double centre = peak->value;
-  const double right = correlation.at(peak->lag + 1);
+  const auto left = static_cast<double>(correlation.at(peak->lag - 1));
+  const auto centre = static_cast<double>(peak->value);
+  const auto right = static_cast<double>(correlation.at(peak->lag + 1));
   const double curvature = left - 2.0 * centre + right;
   const double step = curvature < 0.0 ? 0.5 * (left - right) / curvature : 0.0;
   return static_cast<double>(peak->lag + shift) + std::clamp(step, -0.5, 0.5);

@@ -39,7 +39,8 @@ SoundMatchOutcome SoundIndex::match(const std::filesystem::path& picture, Pictur
   if (which.empty()) {
     return {std::nullopt, 0.0, "no sound file shares its sound"};
   }
-  return choose_sound(place_candidates(*camera.audio, paths_, which, settings), paths_, rate);
+  return choose_sound(place_candidates(*camera.audio, paths_, which, settings), paths_, rate,
+                      camera.audio->start_seconds);
 }
 
 }  // namespace pairloom::soundsync

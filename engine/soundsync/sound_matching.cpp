@@ -31,7 +31,8 @@ std::vector<CandidateResult> place_candidates(const audio::MonoAudio& camera,
 }
 
 SoundMatchOutcome choose_sound(const std::vector<CandidateResult>& results,
-                               const std::vector<std::filesystem::path>& sounds, PictureRate rate) {
+                               const std::vector<std::filesystem::path>& sounds, PictureRate rate,
+                               double camera_start_seconds) {
   SoundMatchOutcome chosen;
   const CandidateResult* first_match = nullptr;
   const CandidateResult* best_miss = nullptr;
@@ -57,12 +58,13 @@ SoundMatchOutcome choose_sound(const std::vector<CandidateResult>& results,
   }
   if (first_match != nullptr) {
     const OffsetMatch& offset = *first_match->outcome->match;
-    const std::optional<std::int64_t> frames = seconds_to_frames(offset.seconds, rate);
+    const double picture_seconds = offset.seconds - camera_start_seconds;
+    const std::optional<std::int64_t> frames = seconds_to_frames(picture_seconds, rate);
     if (!frames) {
       chosen.reason = "the picture rate cannot count frames";
       return chosen;
     }
-    chosen.match = SoundMatch{first_match->sound, offset, *frames};
+    chosen.match = SoundMatch{first_match->sound, offset, picture_seconds, *frames};
     return chosen;
   }
   if (best_miss != nullptr) {
@@ -86,7 +88,8 @@ SoundMatchOutcome match_by_sound(const std::filesystem::path& picture,
   for (std::size_t i = 0; i < every.size(); ++i) {
     every[i] = i;
   }
-  return choose_sound(place_candidates(*camera.audio, sounds, every, settings), sounds, rate);
+  return choose_sound(place_candidates(*camera.audio, sounds, every, settings), sounds, rate,
+                      camera.audio->start_seconds);
 }
 
 }  // namespace pairloom::soundsync

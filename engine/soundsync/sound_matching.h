@@ -22,8 +22,11 @@ struct SoundMatch {
   // The candidate's position in the list given.
   std::size_t sound = 0;
   OffsetMatch offset;
-  // Where the camera's first frame lies in the sound, in picture frames
-  // (negative when the camera starts before the sound).
+  // Where the camera file's picture starts in the sound, in seconds and in
+  // picture frames (negative when the camera starts before the sound): the
+  // offset of its sound less the time by which its sound starts after its
+  // picture.
+  double picture_seconds = 0.0;
   std::int64_t frames = 0;
 };
 
@@ -58,8 +61,9 @@ struct CandidateResult {
     const std::vector<std::size_t>& which, const OffsetSettings& settings);
 
 // The decision over the candidates' results, as `match_by_sound` makes it.
+// `camera_start_seconds` is where the camera's sound starts in its file.
 [[nodiscard]] SoundMatchOutcome choose_sound(const std::vector<CandidateResult>& results,
                                              const std::vector<std::filesystem::path>& sounds,
-                                             PictureRate rate);
+                                             PictureRate rate, double camera_start_seconds);
 
 }  // namespace pairloom::soundsync

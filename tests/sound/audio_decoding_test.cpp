@@ -1,7 +1,7 @@
 // Decoding media to mono at the working rate: files at 48 and 44.1 kHz and
-// in QuickTime files come out at the same rate and length; a missing file,
-// a file that is not media and a camera file without sound are outcomes
-// with their reasons.
+// in QuickTime files come out at the same rate and length, with where the
+// sound starts in its file; a missing file, a file that is not media and a
+// camera file without sound are outcomes with their reasons.
 #include "engine/audio/audio_decoding.h"
 
 #include <gtest/gtest.h>
@@ -19,14 +19,17 @@ TEST(AudioDecoding, GivesMonoAtTheWorkingRateWhateverTheFileRate) {
   struct Row {
     const char* file;
     double seconds;
+    double start_seconds;
   };
-  for (const Row& row : {Row{"speech_48k.wav", 40.0}, Row{"broadband_44k.wav", 40.0},
-                         Row{"cam_speech_25.mov", 20.0}}) {
+  for (const Row& row :
+       {Row{"speech_48k.wav", 40.0, 0.0}, Row{"broadband_44k.wav", 40.0, 0.0},
+        Row{"cam_speech_25.mov", 20.0, 0.0}, Row{"cam_late_sound_25.mov", 10.0, 0.48}}) {
     SCOPED_TRACE(row.file);
     const audio::DecodeOutcome outcome = decode_mono({cases / row.file, audio::working_rate, {}});
     ASSERT_TRUE(outcome.audio) << outcome.reason;
     EXPECT_EQ(outcome.audio->sample_rate, audio::working_rate);
     EXPECT_NEAR(outcome.audio->seconds(), row.seconds, 0.01);
+    EXPECT_NEAR(outcome.audio->start_seconds, row.start_seconds, 0.001);
     EXPECT_FALSE(outcome.failure);
   }
 }

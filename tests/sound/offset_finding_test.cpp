@@ -1,8 +1,9 @@
 // Offsets found by correlation on generated media: every camera of the
 // manifest placed in its own sound file to the frame at its picture rate
 // (23.976, 25 and 29.97 fps; over a minute in; starting before and ending
-// after its sound; 6 dB quieter with far more noise, at the other sample
-// rate), and a camera recorded elsewhere never placed.
+// after its sound; its sound starting after its picture; 6 dB quieter with
+// far more noise, at the other sample rate), and a camera recorded elsewhere
+// never placed.
 #include "engine/soundsync/offset_finding.h"
 
 #include <gtest/gtest.h>
@@ -32,22 +33,24 @@ std::vector<std::filesystem::path> sound_files(const std::filesystem::path& fold
 TEST(OffsetFinding, PlacesEveryCameraInItsSoundToTheFrame) {
   const std::filesystem::path cases = sound_media("cases");
   const std::vector<MediaCase> manifest = read_manifest(cases);
-  ASSERT_EQ(manifest.size(), 6u);
+  ASSERT_EQ(manifest.size(), 7u);
   for (const MediaCase& media_case : manifest) {
     if (media_case.sound == "-") {
       continue;
     }
     SCOPED_TRACE(media_case.camera);
-    const soundsync::OffsetOutcome outcome = soundsync::find_offset(
-        decoded(cases / media_case.sound), decoded(cases / media_case.camera));
+    const audio::MonoAudio camera = decoded(cases / media_case.camera);
+    const soundsync::OffsetOutcome outcome =
+        soundsync::find_offset(decoded(cases / media_case.sound), camera);
     ASSERT_TRUE(outcome.match) << outcome.reason;
     EXPECT_GE(outcome.confidence, 0.7);
-    EXPECT_EQ(soundsync::seconds_to_frames(outcome.match->seconds, media_case.rate),
-              media_case.frames);
+    // The manifest places the picture, which starts before a late sound.
+    const double picture = outcome.match->seconds - camera.start_seconds;
+    EXPECT_EQ(soundsync::seconds_to_frames(picture, media_case.rate), media_case.frames);
     // Far finer than a frame: within a millisecond of the true start.
     const double truth =
         static_cast<double>(media_case.frames) / media_case.rate.frames_per_second();
-    EXPECT_NEAR(outcome.match->seconds, truth, 0.001);
+    EXPECT_NEAR(picture, truth, 0.001);
   }
 }
 
