@@ -2,14 +2,17 @@
 // index: generated days of 40, 50, 100 and 200 takes (20 s of speech over
 // room tone each, its camera holding 10 s of it, noisier, at the other
 // sample rate), made once by scripts/make-sound-test-media.sh. For each day:
-// the time to build the index, the time per camera clip (decoding,
-// fingerprint, lookup and correlation of the candidates), whether every
-// camera found its own take to the frame, and the index's memory. The time
-// per camera clip should stay flat as the day grows, and the day of 40 take
-// under a minute in all.
+// the time to build the index and to sync every camera clip, whether each
+// found its own take to the frame, and the index's memory; then the
+// processor time per camera clip (decoding, fingerprint, lookup and
+// correlation of the candidates) of the same 40 camera clips against the
+// days of 50, 100 and 200, which should stay flat as the day grows, and the
+// day of 40 takes should take under a minute in all.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -45,40 +48,56 @@ double since(std::chrono::steady_clock::time_point begin) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
 }
 
-struct DayResult {
+double processor_seconds() {
+  return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
+}
+
+struct Day {
+  std::size_t count = 0;
+  SoundIndex index;
   double total = 0.0;
-  double per_camera = 0.0;
   bool all_found = true;
+  std::vector<double> per_camera;  // processor time of each timing round
 };
 
-DayResult run_day(const std::vector<Take>& all, std::size_t count) {
-  const std::vector<Take> takes(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(count));
+// Builds the day's index and syncs every camera clip of it, in full.
+Day run_day(const std::vector<Take>& all, std::size_t count) {
   const auto begin = std::chrono::steady_clock::now();
   std::vector<fs::path> sounds;
-  for (const Take& take : takes) {
-    sounds.push_back(take.sound);
+  for (std::size_t i = 0; i < count; ++i) {
+    sounds.push_back(all[i].sound);
   }
-  const SoundIndex index = SoundIndex::build(sounds);
+  Day day{count, SoundIndex::build(sounds), 0.0, true, {}};
   const double build = since(begin);
-  const auto matching = std::chrono::steady_clock::now();
-  DayResult result;
-  for (std::size_t i = 0; i < takes.size(); ++i) {
-    const auto outcome = index.match(takes[i].camera, PictureRate{25, false});
-    if (!outcome.match || outcome.match->sound != i || outcome.match->frames != takes[i].frames) {
-      result.all_found = false;
-      std::printf("  %s: %s\n", takes[i].camera.filename().c_str(),
+  for (std::size_t i = 0; i < count; ++i) {
+    const auto outcome = day.index.match(all[i].camera, PictureRate{25, false});
+    if (!outcome.match || outcome.match->sound != i || outcome.match->frames != all[i].frames) {
+      day.all_found = false;
+      std::printf("  %s: %s\n", all[i].camera.filename().c_str(),
                   outcome.match ? "wrong take or offset" : outcome.reason.c_str());
     }
   }
-  result.per_camera = since(matching) / static_cast<double>(takes.size());
-  result.total = since(begin);
-  std::printf(
-      "%4zu takes: index %6.2f s (%zu landmarks, %.1f MB), %6.1f ms per camera clip, "
-      "%6.2f s in all, %s\n",
-      count, build, index.fingerprints().size(),
-      static_cast<double>(index.fingerprints().memory_bytes()) / 1e6, result.per_camera * 1e3,
-      result.total, result.all_found ? "every take on its own sound" : "NOT ALL FOUND");
-  return result;
+  day.total = since(begin);
+  std::printf("%4zu takes: index %6.2f s (%zu landmarks, %.1f MB), %6.2f s in all, %s\n", count,
+              build, day.index.fingerprints().size(),
+              static_cast<double>(day.index.fingerprints().memory_bytes()) / 1e6, day.total,
+              day.all_found ? "every take on its own sound" : "NOT ALL FOUND");
+  return day;
+}
+
+// The processor time per camera clip of syncing the first `cameras` camera
+// clips (the same ones for every day) through the day's index.
+double time_cameras(const Day& day, const std::vector<Take>& all, std::size_t cameras) {
+  const double begin = processor_seconds();
+  for (std::size_t i = 0; i < cameras; ++i) {
+    static_cast<void>(day.index.match(all[i].camera, PictureRate{25, false}));
+  }
+  return (processor_seconds() - begin) / static_cast<double>(cameras);
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
 }
 
 }  // namespace
@@ -102,19 +121,32 @@ int main(int argc, char** argv) {
                  takes.size());
     return 2;
   }
-  const DayResult forty = run_day(takes, 40);
-  double fastest = 1e9;
-  double slowest = 0.0;
+  const Day forty = run_day(takes, 40);
+  std::vector<Day> days;
   bool all_found = forty.all_found;
   for (const std::size_t count : {50u, 100u, 200u}) {
-    const DayResult day = run_day(takes, count);
-    fastest = std::min(fastest, day.per_camera);
-    slowest = std::max(slowest, day.per_camera);
-    all_found = all_found && day.all_found;
+    days.push_back(run_day(takes, count));
+    all_found = all_found && days.back().all_found;
+  }
+  // The same 40 camera clips against each day, the days taking turns, so
+  // that what else the machine does falls on all of them alike.
+  for (int round = 0; round < 3; ++round) {
+    for (Day& day : days) {
+      day.per_camera.push_back(time_cameras(day, takes, 40));
+    }
+  }
+  double fastest = 1e9;
+  double slowest = 0.0;
+  for (const Day& day : days) {
+    const double per_camera = median(day.per_camera);
+    std::printf("%4zu takes: %5.1f ms of processor time per camera clip (median of 3 rounds)\n",
+                day.count, per_camera * 1e3);
+    fastest = std::min(fastest, per_camera);
+    slowest = std::max(slowest, per_camera);
   }
   std::printf(
-      "day of 40 takes: %.1f s (%s a minute); time per camera clip from 50 to 200 takes: "
-      "x%.2f (%s 1.5)\n",
+      "day of 40 takes: %.1f s (%s a minute); time per camera clip from 50 to 200 takes: x%.2f "
+      "(%s 1.5)\n",
       forty.total, forty.total < 60.0 ? "under" : "OVER", slowest / fastest,
       slowest / fastest <= 1.5 ? "within" : "NOT WITHIN");
   return all_found && forty.total < 60.0 && slowest / fastest <= 1.5 ? 0 : 1;
