@@ -6,6 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/trace/trace.h"
 #include "tests/sound/sound_media.h"
 
 namespace pairloom::testing {
@@ -62,6 +68,26 @@ TEST(AudioDecoding, FailuresNameThePathAndTheReason) {
         << outcome.reason;
     EXPECT_NE(outcome.reason.find(row.reason), std::string::npos) << outcome.reason;
   }
+}
+
+// A playlist that names network media is a file like any other: FFmpeg may
+// open local files only, so nothing is fetched and the file has no sound.
+TEST(AudioDecoding, NeverLeavesTheLocalFiles) {
+  const std::filesystem::path playlist =
+      std::filesystem::path(::testing::TempDir()) / "network_playlist.m3u8";
+  std::ofstream(playlist) << "#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXTINF:10,\n"
+                             "http://127.0.0.1:9/segment.ts\n#EXT-X-ENDLIST\n";
+  std::vector<std::string> trace_lines;
+  const trace::ScopedSink sink([&](std::string_view line) { trace_lines.emplace_back(line); });
+  const audio::DecodeOutcome outcome = decode_mono({playlist, audio::working_rate, {}});
+  EXPECT_FALSE(outcome.audio);
+  // FFmpeg's own word for it, through the console trace.
+  EXPECT_TRUE(std::any_of(trace_lines.begin(), trace_lines.end(), [](const std::string& line) {
+    return line.find("Protocol 'http' not on whitelist 'file'") != std::string::npos;
+  }));
+  EXPECT_NE(outcome.reason.find("\"" + playlist.string() + "\""), std::string::npos)
+      << outcome.reason;
+  std::filesystem::remove(playlist);
 }
 
 }  // namespace
