@@ -145,7 +145,11 @@ OffsetOutcome find_offset(const audio::MonoAudio& sound, const audio::MonoAudio&
   }
   const auto exclusion = static_cast<std::int64_t>(exclusion_seconds * coarse_rate);
   const std::optional<Peak> next = highest(correlation, range, best->lag, exclusion);
-  const double runner_up = next ? std::max(0.0, static_cast<double>(next->value)) : 0.0;
+  if (!next) {
+    // One place only: nothing to tell it from, so nothing to be sure of.
+    return no_match(0.0, "the camera's sound or the sound file is too short to place");
+  }
+  const double runner_up = std::max(0.0, static_cast<double>(next->value));
   const double confidence =
       std::clamp(1.0 - runner_up / static_cast<double>(best->value), 0.0, 1.0);
   if (confidence < settings.threshold) {

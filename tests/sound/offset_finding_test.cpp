@@ -138,6 +138,8 @@ TEST(OffsetFinding, WhatCannotBePlacedGetsItsReason) {
        noise(5.0, 2), "the sound file is silent"},
       {"short camera", sound, noise(0.2, 2),
        "the camera's sound or the sound file is too short to place"},
+      {"one place only", noise(0.6, 1), noise(0.6, 1),
+       "the camera's sound or the sound file is too short to place"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
