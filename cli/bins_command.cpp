@@ -16,6 +16,7 @@
 #include "cli/output_writing.h"
 #include "cli/run_progress.h"
 #include "cli/sync_options.h"
+#include "cli/written_project_check.h"
 #include "engine/document/libxml_messages.h"
 #include "engine/sync_engine.h"
 
@@ -95,6 +96,12 @@ ExitStatus sync_bins(const BinsOptions& options, const CommandContext& context) 
   if (!engine.report || (!engine.new_xml && !engine.xml_clone)) {
     CommandContext::error("the run left no result for " + input);
     return ExitStatus::internal_error;
+  }
+  if (engine.xml_clone) {
+    if (const auto stop = stop_when_unproven(*engine.xml_clone, bin_run_targets(engine),
+                                             engine.proof_settings())) {
+      return *stop;
+    }
   }
   const std::string report_text = ends_early_line + engine.report->message + engine.report->text;
 

@@ -6,12 +6,14 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "cli/catalogue_outcome.h"
 #include "cli/command.h"
 #include "cli/output_writing.h"
 #include "cli/run_progress.h"
 #include "cli/sync_options.h"
+#include "cli/written_project_check.h"
 #include "engine/sync_engine.h"
 
 namespace tandrel {
@@ -48,11 +50,16 @@ ExitStatus run_sequence(const SequenceOptions& options, const CommandContext& co
     return *stop;
   }
 
+  const std::vector<std::size_t> tracks_before = audio_track_counts(engine);
   engine.tandrel_sequences();
   progress.finish();
-  if (!engine.report || !engine.new_xml) {
+  if (!engine.report || !engine.new_xml || !engine.xml) {
     CommandContext::error("the run left no result for " + input);
     return ExitStatus::internal_error;
+  }
+  if (const auto stop = stop_when_unproven(*engine.xml, sequence_run_targets(engine, tracks_before),
+                                           engine.proof_settings())) {
+    return *stop;
   }
   const std::string report_text = engine.report->message + engine.report->text;
   return write_outputs(options.sync.outputs, engine, report_text, context);

@@ -52,6 +52,12 @@ std::string SyncEngine::settings_text() const {
          ", Multiclip " + std::to_string(number_of_multiclip_angles) + " angles ";
 }
 
+proof::ProofSettings SyncEngine::proof_settings() const {
+  return proof::ProofSettings{video_frame.value_or(catalogue::TimecodeField::source),
+                              audio_frame.value_or(catalogue::TimecodeField::source),
+                              offset_adjustment};
+}
+
 void SyncEngine::tandrel_bins() {
   multiclip_win_report.clear();
   // The sound index follows the catalogue as it is now.
@@ -105,9 +111,16 @@ void SyncEngine::tandrel_bins() {
   options.from_premiere = from_ppro;
 
   EngineHost operation_host(window, progress_observer);
-  bins::BinSyncInput input{*xml_clone,      bin_video_clips,   bin_audio_clips,
-                           files_array,     audio_start_index, std::move(no_timecode),
-                           left_out_report, settings_text(),   options};
+  bins::BinSyncInput input{*xml_clone,
+                           bin_video_clips,
+                           bin_audio_clips,
+                           files_array,
+                           audio_start_index,
+                           std::move(no_timecode),
+                           left_out_report,
+                           settings_text(),
+                           proof::run_settings_text(proof::RunKind::bins, proof_settings()),
+                           options};
   bins::BinSyncResult result = bins::sync_bins(input, operation_host);
   if (result.adjusted_audio_frame) {
     adjusted_audio_frame = result.adjusted_audio_frame;

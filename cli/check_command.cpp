@@ -1,0 +1,126 @@
+// tandrel check: checks a project that tandrel (any version) wrote earlier,
+// or that was edited since: every merged clip, multiclip and synced sequence
+// it holds must have its sound at the picture's timecode, marks that hold
+// together, ids and links that name the right clips and files described in
+// full. Lists what does not hold; the file is never changed.
+#include <cstdint>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "cli/command.h"
+#include "cli/timecode_words.h"
+#include "engine/catalogue/timecode_field.h"
+#include "engine/document/load.h"
+#include "engine/proof/project_proof.h"
+
+namespace tandrel {
+namespace {
+
+struct CheckOptions {
+  std::string input;
+  std::optional<std::string> video_tc;
+  std::optional<std::string> audio_tc;
+  std::optional<std::int64_t> offset;
+};
+
+namespace proof = pairloom::proof;
+
+// The project's recorded settings, each overridden by an option given.
+proof::ProofSettings settings_of(const pairloom::document::Document& project,
+                                 const CheckOptions& options, bool& recorded) {
+  const std::optional<proof::ProofSettings> from_file = proof::recorded_settings(project);
+  recorded = from_file.has_value();
+  proof::ProofSettings settings = from_file.value_or(proof::ProofSettings{});
+  if (options.video_tc) {
+    settings.picture = pairloom::catalogue::timecode_from_word(*options.video_tc)
+                           .value_or(pairloom::catalogue::TimecodeField::source);
+  }
+  if (options.audio_tc) {
+    settings.sound = pairloom::catalogue::timecode_from_word(*options.audio_tc)
+                         .value_or(pairloom::catalogue::TimecodeField::source);
+  }
+  if (options.offset) {
+    settings.offset = *options.offset;
+  }
+  return settings;
+}
+
+void print_checked(std::ostream& out, const proof::ProofTargets& targets,
+                   const proof::ProofSettings& settings, bool recorded) {
+  out << "Checked " << targets.merged_clips.size() << " merged clips, " << targets.multiclips.size()
+      << " multiclips and " << targets.sequences.size() << " synced sequences, on picture timecode "
+      << pairloom::catalogue::timecode_word(settings.picture) << ", sound timecode "
+      << pairloom::catalogue::timecode_word(settings.sound) << ", offset " << settings.offset
+      << (recorded ? " (the settings the project records, unless given)" : "") << "\n";
+}
+
+ExitStatus run_check(const CheckOptions& options, const CommandContext& context) {
+  pairloom::document::LoadResult load = pairloom::document::load_document_file(options.input);
+  if (!load.loaded) {
+    CommandContext::error(load.error ? load.error->message : "cannot read " + options.input);
+    return ExitStatus::file_error;
+  }
+  const pairloom::document::Document& project = load.loaded->document;
+  const std::optional<pairloom::document::Node> root = project.root();
+  if (!root || !root->is_element_named("xmeml")) {
+    CommandContext::error(options.input + " is not a Final Cut Pro XML file (xmeml)");
+    return ExitStatus::refused;
+  }
+  bool recorded = false;
+  const proof::ProofSettings settings = settings_of(project, options, recorded);
+  const proof::ProofTargets targets = proof::find_proof_targets(project);
+  const proof::Findings findings = proof::check_project(project, targets, settings);
+  if (!context.quiet) {
+    print_checked(std::cout, targets, settings, recorded);
+  }
+  for (const proof::Finding& finding : findings) {
+    std::cout << proof::finding_line(finding) << '\n';
+  }
+  if (!context.quiet) {
+    std::cout << (findings.empty() ? "All holds.\n"
+                                   : std::to_string(findings.size()) + " findings.\n");
+  }
+  std::cout << std::flush;
+  return findings.empty() ? ExitStatus::done : ExitStatus::refused;
+}
+
+}  // namespace
+
+void add_check_command(CLI::App& app, CommandContext& context) {
+  auto options = std::make_shared<CheckOptions>();
+  CLI::App* command = context.add_command(
+      app, "check",
+      "Check a project tandrel wrote: every synced clip's sound at its picture's timecode");
+  command->footer(
+      "Finds the merged clips, multiclips and synced sequences of the project and checks that "
+      "each sound is at its picture's timecode (within half a picture frame, after the offset), "
+      "each multiclip angle's media delay agrees with its picture and the multiclip's sound, "
+      "in, out, start, end and durations hold together, no merged clip shares its id with "
+      "another clip, every link names a clip item of its own clip or sequence and every file "
+      "is described in full. The timecodes and the offset default to those the project records "
+      "(tandrel writes them into every project); the options override them.\n"
+      "Exit status: 0 all holds, 1 the file could not be read, 2 wrong usage, 3 something does "
+      "not hold (each finding is listed) or the file is not xmeml.");
+  command->add_option("PROJECT", options->input, "The project to check (xmeml)")
+      ->required()
+      ->type_name("FILE");
+  command
+      ->add_option("--video-tc", options->video_tc,
+                   "Which timecode of the pictures the project was synced on: source, aux1 or "
+                   "aux2")
+      ->check(CLI::IsMember(picture_timecode_words()));
+  command
+      ->add_option("--audio-tc", options->audio_tc,
+                   "Which timecode of the sound the project was synced on: source, aux1, aux2 "
+                   "or sound")
+      ->check(CLI::IsMember(sound_timecode_words()));
+  command
+      ->add_option("--offset", options->offset,
+                   "The offset the project was synced with, in frames of the sound")
+      ->type_name("FRAMES");
+  context.on_run(command, [options, &context] { return run_check(*options, context); });
+}
+
+}  // namespace tandrel
