@@ -111,17 +111,15 @@ void SyncEngine::tandrel_bins() {
   options.from_premiere = from_ppro;
 
   EngineHost operation_host(window, progress_observer);
-  bins::BinSyncInput input{*xml_clone,
-                           bin_video_clips,
-                           bin_audio_clips,
-                           files_array,
-                           audio_start_index,
-                           std::move(no_timecode),
-                           left_out_report,
-                           settings_text(),
-                           proof::run_settings_text(proof::RunKind::bins, proof_settings()),
+  bins::BinSyncInput input{*xml_clone,      bin_video_clips,   bin_audio_clips,
+                           files_array,     audio_start_index, std::move(no_timecode),
+                           left_out_report, settings_text(),
+
                            options};
   bins::BinSyncResult result = bins::sync_bins(input, operation_host);
+  // Beside the settings comment, what the run matched on, for a later check.
+  proof::append_run_settings(*xml_clone, proof::RunKind::bins, proof_settings(),
+                             bins::settings_comment(settings_text()));
   if (result.adjusted_audio_frame) {
     adjusted_audio_frame = result.adjusted_audio_frame;
     syncoffset = result.syncoffset;

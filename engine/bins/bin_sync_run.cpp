@@ -138,10 +138,6 @@ BinSyncResult sync_bins(BinSyncInput& input, OperationHost& host) {
   if (std::optional<Node> xmeml = copy.first_match("xmeml")) {
     xmeml->append_text("\n");
     xmeml->append_child(copy.new_comment(settings_comment(input.settings_text)));
-    if (!input.run_settings_comment.empty()) {
-      xmeml->append_text("\n");
-      xmeml->append_child(copy.new_comment(input.run_settings_comment));
-    }
   } else {
     trace::line("bin sync: the working copy has no xmeml element for the settings");
   }

@@ -50,9 +50,6 @@ struct BinSyncInput {
   std::vector<std::string> left_out_lines;
   // The choices as the host gave them, kept in the output as a comment.
   std::string settings_text;
-  // A second comment written right after it (the run's matching settings in a
-  // form a later check reads back); none when empty.
-  std::string run_settings_comment;
   BinSyncOptions options;
 };
 

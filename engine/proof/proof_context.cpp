@@ -68,7 +68,12 @@ void check_links(const ProofContext& context, const document::Node& element,
   for (const document::Node& reference : element.all_matches(links_path)) {
     const std::string target = reference.text_content();
     if (ids.count(target) == 0) {
-      context.add(label, "link", "a clipitem of the same " + std::string(scope_name),
+      // Named by the clipitem that holds the link.
+      std::optional<document::Node> holder = reference.parent();
+      holder = holder ? holder->parent() : std::nullopt;
+      const bool in_clipitem = holder && holder->is_element_named("clipitem");
+      context.add(in_clipitem ? clipitem_label(*holder, label) : label, "link",
+                  "a clipitem of the same " + std::string(scope_name),
                   "\"" + target + "\", which names none");
     }
   }

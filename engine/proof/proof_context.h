@@ -64,7 +64,8 @@ struct TimecodeStart {
 [[nodiscard]] std::unordered_set<std::string> clipitem_ids(const document::Node& scope);
 
 // Every `linkclipref` that `links_path` reaches from `element` names one of
-// `ids`; every `file` below `element` has a full description in the project.
+// `ids` (a finding names the clipitem holding the link, "of " + `label`); every `file` below
+// `element` has a full description in the project.
 void check_links(const ProofContext& context, const document::Node& element,
                  std::string_view links_path, const std::unordered_set<std::string>& ids,
                  const std::string& label, std::string_view scope_name);

@@ -51,10 +51,26 @@ std::string run_settings_text(RunKind run, const ProofSettings& settings) {
 }
 
 void append_run_settings(const document::Document& project, RunKind run,
-                         const ProofSettings& settings) {
-  if (const std::optional<document::Node> root = project.root()) {
+                         const ProofSettings& settings, std::string_view after_comment) {
+  const std::optional<document::Node> root = project.root();
+  if (!root) {
+    return;
+  }
+  std::optional<document::Node> beside;
+  if (!after_comment.empty()) {
+    for (const document::Node& child : root->children()) {
+      if (child.kind() == document::NodeKind::comment && child.text_content() == after_comment) {
+        beside = child;
+      }
+    }
+  }
+  const document::Node comment = project.new_comment(run_settings_text(run, settings));
+  if (beside) {
+    beside->insert_after(comment);
+    beside->insert_after(project.new_text("\n"));
+  } else {
     root->append_child(project.new_text("\n"));
-    root->append_child(project.new_comment(run_settings_text(run, settings)));
+    root->append_child(comment);
   }
 }
 

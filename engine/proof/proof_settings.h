@@ -29,10 +29,12 @@ struct ProofSettings {
 // keys they do not know.
 [[nodiscard]] std::string run_settings_text(RunKind run, const ProofSettings& settings);
 
-// Appends a line feed and the run settings comment as the last children of
-// the document's root element; nothing when it has none.
+// Puts a line feed and the run settings comment among the children of the
+// document's root element: right after the last comment whose text is
+// `after_comment` when there is one (and it is not empty), else at the end.
+// Nothing when the document has no root element.
 void append_run_settings(const document::Document& project, RunKind run,
-                         const ProofSettings& settings);
+                         const ProofSettings& settings, std::string_view after_comment = {});
 
 // The settings of the last run settings comment among the root element's
 // children; none when there is none. A key missing from the comment, or with

@@ -189,7 +189,7 @@ void check_synced_sequence(const ProofContext& context, const document::Node& se
   for (std::size_t t = 0; t < new_tracks && t < tracks.size(); ++t) {
     for (const PlacedItem& item : placed_items(tracks[t])) {
       const std::string item_label = clipitem_label(item.clipitem, label);
-      check_links(context, item.clipitem, ".//link/linkclipref", ids, item_label, "sequence");
+      check_links(context, item.clipitem, ".//link/linkclipref", ids, label, "sequence");
       check_files(context, item.clipitem, item_label);
       check_item_timing(context, item, item_label, duration);
       check_item_sync(context, item, item_label, cameras);
