@@ -1,14 +1,45 @@
 #include "engine/proof/project_index.h"
 
 namespace pairloom::proof {
+namespace {
+
+bool inside_angle(const document::Node& element) {
+  for (std::optional<document::Node> up = element.parent(); up; up = up->parent()) {
+    if (up->is_element_named("angle")) {
+      return true;
+    }
+    if (!up->is_element()) {
+      return false;
+    }
+  }
+  return false;
+}
+
+bool has_child_element(const document::Node& element) {
+  for (const document::Node& child : element.children()) {
+    if (child.is_element()) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
 
 ProjectIndex::ProjectIndex(const document::Document& project) {
-  for (const document::Node& clip :
-       project.all_matches("//clip[@id][name][not(ancestor::angle)]")) {
-    ++clip_ids_[clip.attribute("id").value_or("")];
+  // Plain name paths: libxml2 walks them once, where predicates on "//" make
+  // it merge a node set per element of the tree.
+  for (const document::Node& clip : project.all_matches("//clip")) {
+    const std::optional<std::string> id = clip.attribute("id");
+    if (id && clip.child_element("name") && !inside_angle(clip)) {
+      ++clip_ids_[*id];
+    }
   }
-  for (const document::Node& file : project.all_matches("//file[@id][*]")) {
-    files_.try_emplace(file.attribute("id").value_or(""), file);
+  for (const document::Node& file : project.all_matches("//file")) {
+    const std::optional<std::string> id = file.attribute("id");
+    if (id && has_child_element(file)) {
+      files_.try_emplace(*id, file);
+    }
   }
 }
 

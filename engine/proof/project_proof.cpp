@@ -44,8 +44,13 @@ std::size_t new_tracks_of(const ProofContext& context, const document::NodeList&
 
 ProofTargets find_proof_targets(const document::Document& project) {
   ProofTargets targets;
-  for (const document::Node& clip :
-       project.all_matches("//clip[@id][media/video/track/clipitem][not(ancestor::angle)]")) {
+  // Plain name paths, filtered here: libxml2 walks them once, where
+  // predicates on "//" make it merge a node set per element of the tree.
+  for (const document::Node& clip : project.all_matches("//clip")) {
+    if (!clip.attribute("id") || !clip.first_match("media/video/track/clipitem") ||
+        clip.first_match("ancestor::angle")) {
+      continue;
+    }
     if (clip.first_match("media/video/track/clipitem/multiclip")) {
       targets.multiclips.push_back(clip);
     } else if (is_merged_clip(clip)) {
@@ -56,8 +61,10 @@ ProofTargets find_proof_targets(const document::Document& project) {
   const ProofSettings settings;
   Findings unused;
   const ProofContext context{index, settings, unused};
-  for (const document::Node& sequence :
-       project.all_matches("//sequence[media/audio/track/enabled='FALSE']")) {
+  for (const document::Node& sequence : project.all_matches("//sequence")) {
+    if (!sequence.first_match("media/audio/track[enabled='FALSE']")) {
+      continue;
+    }
     const std::size_t new_tracks =
         new_tracks_of(context, sequence.all_matches("media/audio/track"));
     if (new_tracks > 0) {

@@ -56,8 +56,10 @@ std::string frames_text(double value) {
 
 std::unordered_set<std::string> clipitem_ids(const document::Node& scope) {
   std::unordered_set<std::string> ids;
-  for (const document::Node& clipitem : scope.all_matches(".//clipitem[@id]")) {
-    ids.insert(clipitem.attribute("id").value_or(""));
+  for (const document::Node& clipitem : scope.all_matches(".//clipitem")) {
+    if (const std::optional<std::string> id = clipitem.attribute("id")) {
+      ids.insert(*id);
+    }
   }
   return ids;
 }
