@@ -1,14 +1,16 @@
-// The share of a bin sync run that the check of its output takes, in one
-// process as `tandrel bins` runs it: loading and cataloguing, syncing,
-// serialising the synced project (into nothing), and the check of the merged
-// clips and multiclips the run made. Prints each part's wall-clock time, the
-// medians of several turns, and the check's share of the whole (the target:
-// under a quarter).
+// The share of a sync run that the check of its output takes, in one process
+// as `tandrel bins` and `tandrel sequence` run it: loading and cataloguing,
+// syncing, serialising the synced project (into nothing), and the check of
+// the merged clips, multiclips or synced sequence the run made. Prints each
+// part's wall-clock time, the medians of several turns, and the check's share
+// of the whole (the target: under a quarter).
 //
-//   check_share_bench [--project FILE | --pictures N --sounds M] [--multiclips N] [--repeat R]
+//   check_share_bench [--project FILE | --pictures N --sounds M] [--multiclips N]
+//                     [--sequence CLIPITEMS] [--repeat R]
 //
 // Without --project it syncs a generated project (fcp7 dialect, 6,000
-// pictures and 3,000 sounds by default).
+// pictures and 3,000 sounds by default); --sequence gives it a cut sequence
+// of that many clip items and syncs the sequence instead of the bins.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -35,6 +37,7 @@ struct Options {
   std::int64_t pictures = 6000;
   std::int64_t sounds = 3000;
   std::optional<std::int64_t> multiclips;
+  std::int64_t sequence_clipitems = 0;
   int repeat = 3;
 };
 
@@ -48,6 +51,31 @@ double seconds_since(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+std::size_t audio_tracks(const pairloom::document::Node& sequence) {
+  return sequence.all_matches("media/audio/track").size();
+}
+
+// What the run made, as tandrel hands it to the check.
+pairloom::proof::ProofTargets run_targets(const pairloom::SyncEngine& engine,
+                                          const std::vector<std::size_t>& tracks_before) {
+  pairloom::proof::ProofTargets targets;
+  for (const pairloom::catalogue::ClipRecord& record : engine.bin_video_clips) {
+    if (record.merged_clip) {
+      targets.merged_clips.push_back(*record.merged_clip);
+    }
+  }
+  if (engine.make_multiclips && engine.xml_clone) {
+    targets.multiclips = pairloom::proof::multiclips_of_last_bin(*engine.xml_clone);
+  }
+  for (std::size_t i = 0; i < engine.sequences.size() && i < tracks_before.size(); ++i) {
+    const std::optional<pairloom::document::Node>& written = engine.sequences[i].sequence;
+    if (written && audio_tracks(*written) > tracks_before[i]) {
+      targets.sequences.push_back({*written, audio_tracks(*written) - tracks_before[i]});
+    }
+  }
+  return targets;
+}
+
 Turn one_turn(const std::string& path, const Options& options) {
   // Like tandrel, the engine is left to the end of the process.
   auto* engine = new pairloom::SyncEngine();
@@ -56,35 +84,40 @@ Turn one_turn(const std::string& path, const Options& options) {
   engine->make_multiclips = options.multiclips.has_value();
   engine->number_of_multiclip_angles = options.multiclips.value_or(2);
   Turn turn;
+  const bool sequence = options.sequence_clipitems > 0;
   const Clock::time_point start = Clock::now();
   engine->parse_bins_xml(path);
-  engine->tandrel_bins();
+  std::vector<std::size_t> tracks_before;
+  for (const pairloom::catalogue::SequenceRecord& record : engine->sequences) {
+    tracks_before.push_back(record.sequence ? audio_tracks(*record.sequence) : 0);
+  }
   std::size_t bytes = 0;
-  (void)engine->write_new_xml([&bytes](std::string_view piece) {
-    bytes += piece.size();
-    return true;
-  });
+  if (sequence) {
+    engine->tandrel_sequences();
+    bytes = engine->new_xml ? engine->new_xml->size() : 0;
+  } else {
+    engine->tandrel_bins();
+    (void)engine->write_new_xml([&bytes](std::string_view piece) {
+      bytes += piece.size();
+      return true;
+    });
+  }
   turn.run = seconds_since(start);
 
   const Clock::time_point check_start = Clock::now();
-  pairloom::proof::ProofTargets targets;
-  for (const pairloom::catalogue::ClipRecord& record : engine->bin_video_clips) {
-    if (record.merged_clip) {
-      targets.merged_clips.push_back(*record.merged_clip);
-    }
-  }
-  if (engine->make_multiclips && engine->xml_clone) {
-    targets.multiclips = pairloom::proof::multiclips_of_last_bin(*engine->xml_clone);
-  }
-  if (engine->xml_clone) {
+  const pairloom::proof::ProofTargets targets = run_targets(*engine, tracks_before);
+  const std::optional<pairloom::document::Document>& project =
+      sequence ? engine->xml : engine->xml_clone;
+  if (project) {
     turn.findings =
-        pairloom::proof::check_project(*engine->xml_clone, targets, engine->proof_settings())
-            .size();
+        pairloom::proof::check_project(*project, targets, engine->proof_settings()).size();
   }
   turn.check = seconds_since(check_start);
-  std::printf("  turn: run %.2f s, check %.2f s (%zu merged clips, %zu multiclips, %zu findings)\n",
-              turn.run, turn.check, targets.merged_clips.size(), targets.multiclips.size(),
-              turn.findings);
+  std::printf(
+      "  turn: run %.2f s, check %.2f s (%zu merged clips, %zu multiclips, %zu sequences, %zu "
+      "findings; %zu bytes written)\n",
+      turn.run, turn.check, targets.merged_clips.size(), targets.multiclips.size(),
+      targets.sequences.size(), turn.findings, bytes);
   return turn;
 }
 
@@ -106,6 +139,8 @@ std::optional<Options> read_options(int argc, char** argv) {
       options.sounds = std::atoll(value);
     } else if (name == "--multiclips") {
       options.multiclips = std::atoll(value);
+    } else if (name == "--sequence") {
+      options.sequence_clipitems = std::atoll(value);
     } else if (name == "--repeat") {
       options.repeat = std::max(1, std::atoi(value));
     } else {
@@ -123,7 +158,7 @@ int main(int argc, char** argv) {
   if (!options) {
     std::fprintf(stderr,
                  "usage: check_share_bench [--project FILE | --pictures N --sounds M] "
-                 "[--multiclips N] [--repeat R]\n");
+                 "[--multiclips N] [--sequence CLIPITEMS] [--repeat R]\n");
     return 2;
   }
   std::string path;
@@ -133,6 +168,7 @@ int main(int argc, char** argv) {
     tandrel::bench::ProjectOptions generated;
     generated.pictures = options->pictures;
     generated.sounds = options->sounds;
+    generated.sequence_clipitems = options->sequence_clipitems;
     path = (fs::temp_directory_path() / "check_share_bench.xml").string();
     std::ofstream(path, std::ios::binary) << tandrel::bench::generate_project(generated).text;
   }

@@ -183,7 +183,12 @@ void build_merged_clip(const Node& clip, catalogue::ClipRecord& picture,
                        std::unordered_set<std::string>* ids_in_use) {
   std::string merged_id = picture.clip_id + "5";
   if (ids_in_use != nullptr) {
-    while (ids_in_use->count(merged_id) != 0) {
+    // A clip merged by an earlier run over the same copy keeps its id.
+    const std::optional<std::string> own_id = clip.attribute("id");
+    if (own_id && own_id == picture.synced_clip_id) {
+      merged_id = *own_id;
+    }
+    while (ids_in_use->count(merged_id) != 0 && merged_id != own_id) {
       merged_id += "5";
     }
     ids_in_use->insert(merged_id);

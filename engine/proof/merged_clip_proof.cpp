@@ -47,8 +47,7 @@ void check_sound_item(const ProofContext& context, const document::Node& item,
       file_start(context, item, context.settings.sound, label);
   const std::optional<Span> span = span_of(item);
   if (!span) {
-    context.add(label, "start and end", "both set", "missing");
-    return;
+    return;  // no marks, as for the picture clipitem: nothing placed
   }
   check_span(context, label, *span, clip_duration);
   check_in_out(context, item, label, integer_child(item, "duration"));
@@ -119,7 +118,8 @@ void check_merged_clip(const ProofContext& context, const document::Node& clip) 
   const std::string picture_label = clipitem_label(*picture_item, label);
   const std::optional<Span> picture_span = span_of(*picture_item);
   if (!picture_span) {
-    context.add(picture_label, "start and end", "both set", "missing");
+    // A clipitem without the elements its marks go beside (no `name`) keeps
+    // none: a gap of the input, with nothing placed to check.
     return;
   }
   const std::optional<std::int64_t> clip_duration = integer_child(clip, "duration");

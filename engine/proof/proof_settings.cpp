@@ -41,6 +41,16 @@ void apply_word(ProofSettings& settings, std::string_view word) {
   }
 }
 
+// An earlier run's comment goes, with the line feed written before it, so
+// that a project synced again records one run.
+void remove_with_its_line_feed(const document::Node& comment) {
+  if (const std::optional<document::Node> before = comment.previous_sibling();
+      before && before->kind() == document::NodeKind::text && before->text_content() == "\n") {
+    before->remove();
+  }
+  comment.remove();
+}
+
 }  // namespace
 
 std::string run_settings_text(RunKind run, const ProofSettings& settings) {
@@ -57,11 +67,15 @@ void append_run_settings(const document::Document& project, RunKind run,
     return;
   }
   std::optional<document::Node> beside;
-  if (!after_comment.empty()) {
-    for (const document::Node& child : root->children()) {
-      if (child.kind() == document::NodeKind::comment && child.text_content() == after_comment) {
-        beside = child;
-      }
+  for (const document::Node& child : root->children()) {
+    if (child.kind() != document::NodeKind::comment) {
+      continue;
+    }
+    const std::string text = child.text_content();
+    if (!after_comment.empty() && text == after_comment) {
+      beside = child;
+    } else if (settings_of_comment(text)) {
+      remove_with_its_line_feed(child);
     }
   }
   const document::Node comment = project.new_comment(run_settings_text(run, settings));

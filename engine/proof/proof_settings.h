@@ -32,7 +32,9 @@ struct ProofSettings {
 // Puts a line feed and the run settings comment among the children of the
 // document's root element: right after the last comment whose text is
 // `after_comment` when there is one (and it is not empty), else at the end.
-// Nothing when the document has no root element.
+// Run settings comments already among them are removed (with the line feed
+// before each), so the project records this run only. Nothing when the
+// document has no root element.
 void append_run_settings(const document::Document& project, RunKind run,
                          const ProofSettings& settings, std::string_view after_comment = {});
 

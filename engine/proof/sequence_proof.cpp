@@ -54,8 +54,7 @@ bool is_enabled(const document::Node& track) {
 // The camera clipitems of the disabled tracks, per track, by start.
 using CameraTracks = std::vector<std::vector<PlacedItem>>;
 
-CameraTracks camera_tracks(const ProofContext& context, const document::NodeList& tracks,
-                           std::size_t first) {
+CameraTracks camera_tracks(const document::NodeList& tracks, std::size_t first) {
   CameraTracks cameras;
   for (std::size_t t = first; t < tracks.size(); ++t) {
     if (is_enabled(tracks[t])) {
@@ -63,7 +62,7 @@ CameraTracks camera_tracks(const ProofContext& context, const document::NodeList
     }
     std::vector<PlacedItem> items;
     for (const PlacedItem& item : placed_items(tracks[t])) {
-      if (item.start && item.end && plays_picture_file(context, item.clipitem)) {
+      if (item.start && item.end) {
         items.push_back(item);
       }
     }
@@ -184,7 +183,7 @@ void check_synced_sequence(const ProofContext& context, const document::Node& se
   const std::string label = "sequence \"" + sequence.attribute("id").value_or("") + "\"";
   const document::NodeList tracks = sequence.all_matches("media/audio/track");
   const std::optional<std::int64_t> duration = integer_child(sequence, "duration");
-  const CameraTracks cameras = camera_tracks(context, tracks, std::min(new_tracks, tracks.size()));
+  const CameraTracks cameras = camera_tracks(tracks, std::min(new_tracks, tracks.size()));
   const std::unordered_set<std::string> ids = clipitem_ids(sequence);
   for (std::size_t t = 0; t < new_tracks && t < tracks.size(); ++t) {
     for (const PlacedItem& item : placed_items(tracks[t])) {
