@@ -98,8 +98,9 @@ ExitStatus sync_bins(const BinsOptions& options, const CommandContext& context) 
     return ExitStatus::internal_error;
   }
   if (engine.xml_clone) {
-    if (const auto stop = stop_when_unproven(*engine.xml_clone, bin_run_targets(engine),
-                                             engine.proof_settings())) {
+    if (const auto stop =
+            stop_when_unproven(*engine.xml_clone, bin_run_targets(engine), engine.proof_settings(),
+                               engine.xml ? &*engine.xml : nullptr)) {
       return *stop;
     }
   }

@@ -56,9 +56,10 @@ pairloom::proof::ProofTargets sequence_run_targets(const pairloom::SyncEngine& e
 
 std::optional<ExitStatus> stop_when_unproven(const pairloom::document::Document& project,
                                              const pairloom::proof::ProofTargets& targets,
-                                             const pairloom::proof::ProofSettings& settings) {
+                                             const pairloom::proof::ProofSettings& settings,
+                                             const pairloom::document::Document* input) {
   const pairloom::proof::Findings findings =
-      pairloom::proof::check_project(project, targets, settings);
+      pairloom::proof::check_project(project, targets, settings, input);
   if (findings.empty()) {
     return std::nullopt;
   }

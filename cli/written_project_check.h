@@ -29,9 +29,11 @@ namespace tandrel {
 // Checks the targets of the finished `project`. When something does not hold,
 // standard error says so, one line per finding (the element, the expected and
 // the found value), and the result is the internal error status: the caller
-// keeps nothing.
+// keeps nothing. `input`, when given, is the document the run started from
+// (unchanged): what it lacks too is not the run's fault.
 [[nodiscard]] std::optional<ExitStatus> stop_when_unproven(
     const pairloom::document::Document& project, const pairloom::proof::ProofTargets& targets,
-    const pairloom::proof::ProofSettings& settings);
+    const pairloom::proof::ProofSettings& settings,
+    const pairloom::document::Document* input = nullptr);
 
 }  // namespace tandrel

@@ -60,7 +60,8 @@ ProofTargets find_proof_targets(const document::Document& project) {
   const ProjectIndex index(project);
   const ProofSettings settings;
   Findings unused;
-  const ProofContext context{index, settings, unused};
+  const InputIndex no_input(nullptr);
+  const ProofContext context{index, settings, unused, no_input};
   for (const document::Node& sequence : project.all_matches("//sequence")) {
     if (!sequence.first_match("media/audio/track[enabled='FALSE']")) {
       continue;
@@ -86,10 +87,11 @@ std::vector<document::Node> multiclips_of_last_bin(const document::Document& pro
 }
 
 Findings check_project(const document::Document& project, const ProofTargets& targets,
-                       const ProofSettings& settings) {
+                       const ProofSettings& settings, const document::Document* input) {
   Findings findings;
   const ProjectIndex index(project);
-  const ProofContext context{index, settings, findings};
+  const InputIndex input_index(input);
+  const ProofContext context{index, settings, findings, input_index};
   for (const document::Node& clip : targets.merged_clips) {
     check_merged_clip(context, clip);
   }

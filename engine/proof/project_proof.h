@@ -43,7 +43,10 @@ struct ProofTargets {
 [[nodiscard]] std::vector<document::Node> multiclips_of_last_bin(const document::Document& project);
 
 // Checks the targets of `project` under `settings`; empty when all holds.
+// With the `input` the run started from, a file that neither describes is the
+// input's gap and no finding.
 [[nodiscard]] Findings check_project(const document::Document& project, const ProofTargets& targets,
-                                     const ProofSettings& settings);
+                                     const ProofSettings& settings,
+                                     const document::Document* input = nullptr);
 
 }  // namespace pairloom::proof

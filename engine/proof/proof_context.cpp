@@ -27,6 +27,10 @@ std::optional<TimecodeStart> file_start(const ProofContext& context, const docum
   const std::optional<std::string> id = file_id_of(element);
   const catalogue::FileRecord* record = id ? context.index.file_record(*id) : nullptr;
   if (record == nullptr) {
+    if (!context.index.file_description(id.value_or("")) &&
+        context.input.lacks_file(id.value_or(""))) {
+      return std::nullopt;  // the input describes it nowhere either
+    }
     context.add(label, "file description", "a full description of file \"" + id.value_or("") + "\"",
                 "none");
     return std::nullopt;
@@ -85,7 +89,7 @@ void check_files(const ProofContext& context, const document::Node& element,
                  const std::string& label) {
   for (const document::Node& file : element.all_matches(".//file")) {
     const std::string id = file.attribute("id").value_or("");
-    if (!context.index.file_description(id)) {
+    if (!context.index.file_description(id) && !context.input.lacks_file(id)) {
       context.add(label, "file \"" + id + "\"", "a full description in the project", "none");
     }
   }

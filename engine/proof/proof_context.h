@@ -16,10 +16,32 @@
 
 namespace pairloom::proof {
 
+// The input a run started from, indexed on first use: a file it leaves
+// undescribed is the input's gap, not the run's.
+class InputIndex {
+ public:
+  explicit InputIndex(const document::Document* input) : input_(input) {}
+  // True when there is an input and it describes no file with this id.
+  [[nodiscard]] bool lacks_file(const std::string& id) const {
+    if (input_ == nullptr) {
+      return false;
+    }
+    if (!index_) {
+      index_.emplace(*input_);
+    }
+    return !index_->file_description(id);
+  }
+
+ private:
+  const document::Document* input_;
+  mutable std::optional<ProjectIndex> index_;
+};
+
 struct ProofContext {
   const ProjectIndex& index;
   const ProofSettings& settings;
   Findings& findings;
+  const InputIndex& input;
 
   void add(const std::string& element, std::string what, std::string expected,
            std::string found) const {

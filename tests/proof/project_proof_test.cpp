@@ -137,6 +137,22 @@ TEST_F(WrittenProjects, OptionsOverrideTheRecordedSettings) {
   EXPECT_EQ(check(dailies, "--offset 0 --video-tc source --audio-tc source").status, 0);
 }
 
+// A gap the input brought (a sound clip item refers to a file it describes
+// nowhere) is not the run's fault: the run keeps its project; a later check
+// of that project lists it.
+TEST_F(WrittenProjects, TheInputsOwnGapsDoNotStopTheRun) {
+  std::string input_text = file_text(source_root / "examples/dailies/dailies.xml");
+  const std::string reference = "<file id=\"12-1 2\"/>";
+  ASSERT_NE(input_text.find(reference), std::string::npos);
+  input_text.replace(input_text.find(reference), reference.size(), "<file id=\"12-1 9\"/>");
+  const std::string synced = written("bins", input("gap.xml", input_text));
+  const ProgramRun run = check(synced);
+  EXPECT_EQ(run.status, 3);
+  EXPECT_NE(run.out.find("file \"12-1 9\": expected a full description in the project, found none"),
+            std::string::npos)
+      << run.out;
+}
+
 struct Breakage {
   const char* name;
   bool sequence;     // made in the synced sequence, else in the synced bins
