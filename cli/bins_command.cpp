@@ -16,6 +16,7 @@
 #include "cli/output_writing.h"
 #include "cli/run_progress.h"
 #include "cli/sync_options.h"
+#include "cli/written_project_check.h"
 #include "engine/session/program_support.h"
 #include "engine/session/session.h"
 
@@ -90,6 +91,9 @@ ExitStatus sync_bins(const BinsOptions& options, const CommandContext& context) 
   if (libxml_messages.ran_out_of_memory()) {
     throw std::bad_alloc();
   }
+  if (const auto stop = stop_when_unproven(hold.bins->findings)) {
+    return *stop;
+  }
   const pairloom::SyncReport& report = hold.bins->report;
   return write_outputs(options.sync.outputs, hold.bins->project, report.ale,
                        report.message + report.text, context);
@@ -122,7 +126,9 @@ void add_bins_command(CLI::App& app, CommandContext& context) {
       "Exit status: 0 synced (also when some clips found no sound), 1 a file could not be read "
       "or written, 2 wrong usage, 3 the file cannot be synced (e.g. no clip carries the chosen "
       "timecode), 4 the sequence holds multiclips that are not collapsed, 5 not enough memory "
-      "to sync the input; 130 and 143 when stopped by SIGINT (Ctrl-C) or SIGTERM, 129 by "
+      "to sync the input, 70 an internal error (also when the synced project fails the check "
+      "every project passes before it is written: nothing is written then); 130 and 143 when "
+      "stopped by SIGINT (Ctrl-C) or SIGTERM, 129 by "
       "SIGHUP.\n"
       "The output, the clip log and the report are written together: to temporary files beside "
       "them, renamed over the old files only when all were written, so a run that fails or is "

@@ -69,6 +69,7 @@ ProcessHold& process_hold();
 void add_info_command(CLI::App& app, CommandContext& context);  // cli/info_command.cpp
 void add_bins_command(CLI::App& app, CommandContext& context);  // cli/bins_command.cpp
 void add_sequence_command(CLI::App& app,
-                          CommandContext& context);  // cli/sequence_command.cpp
+                          CommandContext& context);              // cli/sequence_command.cpp
+void add_check_command(CLI::App& app, CommandContext& context);  // cli/check_command.cpp
 
 }  // namespace tandrel

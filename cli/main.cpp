@@ -25,6 +25,7 @@ int main(int argc, char** argv) {
     tandrel::add_info_command(app, context);
     tandrel::add_bins_command(app, context);
     tandrel::add_sequence_command(app, context);
+    tandrel::add_check_command(app, context);
     try {
       app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {

@@ -7,12 +7,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "cli/catalogue_outcome.h"
 #include "cli/command.h"
 #include "cli/output_writing.h"
 #include "cli/run_progress.h"
 #include "cli/sync_options.h"
+#include "cli/written_project_check.h"
 #include "engine/session/session.h"
 
 namespace tandrel {
@@ -60,6 +62,9 @@ ExitStatus run_sequence(const SequenceOptions& options, const CommandContext& co
     CommandContext::error("the run left no result for " + input);
     return ExitStatus::internal_error;
   }
+  if (const auto stop = stop_when_unproven(hold.sequence->findings)) {
+    return *stop;
+  }
   const pairloom::SyncReport& report = hold.sequence->report;
   return write_outputs(options.sync.outputs, hold.sequence->project, std::nullopt,
                        report.message + report.text, context);
@@ -82,7 +87,9 @@ void add_sequence_command(CLI::App& app, CommandContext& context) {
       "Exit status: 0 synced (also when some clip items found no sound), 1 a file could not be "
       "read or written, 2 wrong usage, 3 the file cannot be synced (no sequence with audio clip "
       "items, or no clip carries the chosen timecode), 4 the sequence holds multiclips that are "
-      "not collapsed; 130 and 143 when stopped by SIGINT (Ctrl-C) or SIGTERM, 129 by SIGHUP.");
+      "not collapsed, 70 an internal error (also when the synced project fails the check every "
+      "project passes before it is written: nothing is written then); 130 and 143 when stopped by "
+      "SIGINT (Ctrl-C) or SIGTERM, 129 by SIGHUP.");
 
   add_input_and_output_options(*command, options->sync,
                                "the cut sequence and the camera and sound clips in its bins",

@@ -35,6 +35,7 @@
 #include "engine/document/load.h"
 #include "engine/document/save.h"
 #include "engine/host_controller.h"
+#include "engine/proof/proof_settings.h"
 
 namespace pairloom {
 
@@ -226,6 +227,11 @@ class SyncEngine {
   [[nodiscard]] bins::MergedClipOptions merged_clip_options() const;
   // The choices as the host set them, for the output's settings comment.
   [[nodiscard]] std::string settings_text() const;
+
+ public:
+  // The timecodes and offset a run matches on, as the check of its output
+  // reads them (source where no timecode was chosen).
+  [[nodiscard]] proof::ProofSettings proof_settings() const;
 };
 
 }  // namespace pairloom

@@ -52,6 +52,12 @@ std::string SyncEngine::settings_text() const {
          ", Multiclip " + std::to_string(number_of_multiclip_angles) + " angles ";
 }
 
+proof::ProofSettings SyncEngine::proof_settings() const {
+  return proof::ProofSettings{video_frame.value_or(catalogue::TimecodeField::source),
+                              audio_frame.value_or(catalogue::TimecodeField::source),
+                              offset_adjustment};
+}
+
 void SyncEngine::tandrel_bins() {
   multiclip_win_report.clear();
   // The sound index follows the catalogue as it is now.
@@ -107,8 +113,13 @@ void SyncEngine::tandrel_bins() {
   EngineHost operation_host(window, progress_observer);
   bins::BinSyncInput input{*xml_clone,      bin_video_clips,   bin_audio_clips,
                            files_array,     audio_start_index, std::move(no_timecode),
-                           left_out_report, settings_text(),   options};
+                           left_out_report, settings_text(),
+
+                           options};
   bins::BinSyncResult result = bins::sync_bins(input, operation_host);
+  // Beside the settings comment, what the run matched on, for a later check.
+  proof::append_run_settings(*xml_clone, proof::RunKind::bins, proof_settings(),
+                             bins::settings_comment(settings_text()));
   if (result.adjusted_audio_frame) {
     adjusted_audio_frame = result.adjusted_audio_frame;
     syncoffset = result.syncoffset;

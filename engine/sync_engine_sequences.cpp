@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/engine_host.h"
+#include "engine/proof/proof_settings.h"
 #include "engine/sequences/sequence_sync_run.h"
 #include "engine/sync_engine.h"
 #include "engine/trace/trace.h"
@@ -31,6 +32,8 @@ void SyncEngine::tandrel_sequences() {
   no_timecode.insert(no_timecode.end(), no_video_tc_report.begin(), no_video_tc_report.end());
   no_timecode.insert(no_timecode.end(), no_audio_tc_report.begin(), no_audio_tc_report.end());
 
+  // The output records the run's matching settings for a later check.
+  proof::append_run_settings(*xml, proof::RunKind::sequence, proof_settings());
   EngineHost operation_host(window, progress_observer);
   sequences::SequenceSyncInput input{*xml,
                                      sequences,

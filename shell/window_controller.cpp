@@ -24,6 +24,7 @@
 #include <QSettings>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QStringList>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <initializer_list>
@@ -481,13 +482,13 @@ bool WindowController::start_sync(Operation operation) {
         if (operation == Operation::syncing_sequence) {
           if (auto run = session.sync_sequence(settings, *host_)) {
             running_.emplace(RunResult{operation, run->settings, std::move(run->report),
-                                       std::move(run->project)});
+                                       std::move(run->project), std::move(run->findings)});
           }
           return;
         }
         pairloom::session::BinSyncResult run = session.sync_bins(settings, *host_);
-        running_.emplace(
-            RunResult{operation, run.settings, std::move(run.report), std::move(run.project)});
+        running_.emplace(RunResult{operation, run.settings, std::move(run.report),
+                                   std::move(run.project), std::move(run.findings)});
       },
       true,
       [this](OperationOutcome outcome, const QString& failure) {
@@ -770,6 +771,9 @@ bool WindowController::save_synced_project() {
   if (!result_is_current()) {
     return ask_to_sync_again();
   }
+  if (!result_passed_check()) {
+    return false;
+  }
   const QFileInfo input(loaded_path_);
   const QString suffix = input.suffix().isEmpty() ? QString() : "." + input.suffix();
   const QString proposed =
@@ -789,8 +793,31 @@ bool WindowController::save_synced_project() {
   return true;
 }
 
+bool WindowController::result_passed_check() {
+  if (result_->findings.empty()) {
+    return true;
+  }
+  // As many lines as an alert can show; the count says how many more.
+  constexpr std::size_t shown = 10;
+  QStringList lines;
+  for (std::size_t i = 0; i < result_->findings.size() && i < shown; ++i) {
+    lines << QString::fromStdString(pairloom::proof::finding_line(result_->findings[i]));
+  }
+  if (result_->findings.size() > shown) {
+    lines << tr("and %1 more").arg(result_->findings.size() - shown);
+  }
+  alert(tr("The synced project failed its check and was not saved"),
+        tr("This is a fault of Tandrel, not of your file; please report it with the file. "
+           "What the check found:\n%1")
+            .arg(lines.join(QLatin1Char('\n'))));
+  return false;
+}
+
 bool WindowController::save_clip_log() {
   if (busy() || !result_ || !result_->report.ale) {
+    return false;
+  }
+  if (!result_passed_check()) {
     return false;
   }
   const QFileInfo input(loaded_path_);

@@ -103,6 +103,9 @@ class WindowController final : public QMainWindow, public HostWindow {
   void ask_uncollapsed_multiclips(const QString& path, pairloom::session::OpenOutcome opened);
   bool start_sync(Operation operation);
   [[nodiscard]] bool result_is_current() const;
+  // False, with an alert naming what the check found, when the result failed
+  // the check every synced project passes before it is saved.
+  [[nodiscard]] bool result_passed_check();
   bool ask_to_sync_again();
   void sync_finished(OperationOutcome outcome, const QString& failure);
   void update_actions();
@@ -122,6 +125,9 @@ class WindowController final : public QMainWindow, public HostWindow {
     pairloom::session::SyncSettings settings;
     pairloom::SyncReport report;
     pairloom::session::SyncedProject project;
+    // What the check of the finished project found wrong; such a result is
+    // never saved.
+    pairloom::proof::Findings findings;
   };
 
   // The session of the open file; what an operation in progress fills (an

@@ -147,6 +147,12 @@ BinSyncResult sync_bins(BinSyncInput& input, OperationHost& host) {
   const bool watched = host.watched();
 
   ClipElements elements(copy, pictures);
+  // A merged id must name no other clip: in files that number their clips
+  // ("masterclip-1" ... "masterclip-15") the id + "5" can be another's.
+  std::unordered_set<std::string> ids_in_use;
+  for (const Node& clip : copy.all_matches("//clip[@id]")) {
+    ids_in_use.insert(clip.attribute("id").value_or(""));
+  }
   const bool drop_camera_audio = options.camera_audio == CameraAudio::drop;
   const bool mark_all_bins = options.new_bins == NewBins::all_clips;
 
@@ -243,7 +249,7 @@ BinSyncResult sync_bins(BinSyncInput& input, OperationHost& host) {
       matched_timebase = catalogue::timebase_of(v, *options.timecodes.picture);
     }
     clip_log += clip_log_line(v, a, *timing, options.trim, matched_timebase);
-    build_merged_clip(*c, v, a, *timing, camera_sound_count, options.merged_clip);
+    build_merged_clip(*c, v, a, *timing, camera_sound_count, options.merged_clip, &ids_in_use);
     host.progress_advance();
   }
 

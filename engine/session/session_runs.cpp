@@ -6,6 +6,8 @@
 #include "engine/bins/bin_sync_run.h"
 #include "engine/catalogue/bin_parsing.h"
 #include "engine/catalogue/sequence_parsing.h"
+#include "engine/proof/project_proof.h"
+#include "engine/proof/proof_settings.h"
 #include "engine/sequences/sequence_sync_run.h"
 #include "engine/session/session.h"
 #include "engine/session/session_state.h"
@@ -52,6 +54,33 @@ SyncSettings run_settings(const SessionState& s, SyncSettings settings) {
   return within_ranges(settings);
 }
 
+// The timecodes and offset the run matched on, as the check reads them.
+proof::ProofSettings proof_settings_of(const SessionState& s, const SyncSettings& settings) {
+  return proof::ProofSettings{s.choice.picture.value_or(catalogue::TimecodeField::source),
+                              s.choice.sound.value_or(catalogue::TimecodeField::source),
+                              settings.offset_frames};
+}
+
+// What a bin sync run created: the merged clips of its pictures and, when it
+// made multiclips, those of the "Multiclips" bin it added.
+proof::ProofTargets bin_run_targets(const std::vector<catalogue::ClipRecord>& pictures,
+                                    const document::Document& project, bool made_multiclips) {
+  proof::ProofTargets targets;
+  for (const catalogue::ClipRecord& picture : pictures) {
+    if (picture.merged_clip) {
+      targets.merged_clips.push_back(*picture.merged_clip);
+    }
+  }
+  if (made_multiclips) {
+    targets.multiclips = proof::multiclips_of_last_bin(project);
+  }
+  return targets;
+}
+
+std::size_t audio_tracks_of(const std::optional<document::Node>& sequence) {
+  return sequence ? sequence->all_matches("media/audio/track").size() : 0;
+}
+
 void prepend_warning(const Session& session, SyncReport& report) {
   if (std::optional<std::string> warning = session.ends_early_warning()) {
     report.message = std::move(*warning) + report.message;
@@ -78,12 +107,24 @@ BinSyncResult run_bin_sync(const Session& session, document::Document working_co
                            bin_sync_options(s, settings)};
   bins::BinSyncResult run = bins::sync_bins(input, host);
   prepend_warning(session, run.report);
+  // Beside the settings comment, what the run matched on, for a later check;
+  // then the check of what the run wrote, on the finished tree.
+  const proof::ProofSettings proof_settings = proof_settings_of(s, settings);
+  proof::append_run_settings(working_copy, proof::RunKind::bins, proof_settings,
+                             bins::settings_comment(input.settings_text));
+  proof::Findings findings = proof::check_project(
+      working_copy, bin_run_targets(pictures, working_copy, settings.make_multiclips),
+      proof_settings, &s.xml);
   std::vector<std::string> multiclip_lines;
   if (run.multiclips) {
     multiclip_lines = std::move(run.multiclips->lines);
   }
-  return BinSyncResult{settings, SyncedProject(std::move(working_copy)), std::move(run.report),
-                       std::move(multiclip_lines), std::move(run.clips)};
+  return BinSyncResult{settings,
+                       SyncedProject(std::move(working_copy)),
+                       std::move(run.report),
+                       std::move(multiclip_lines),
+                       std::move(run.clips),
+                       std::move(findings)};
 }
 
 SequenceSyncResult run_sequence_sync(const Session& session, document::Document& xml,
@@ -95,6 +136,11 @@ SequenceSyncResult run_sequence_sync(const Session& session, document::Document&
   std::vector<catalogue::SequenceRecord> sequences;
   sequences.push_back(std::move(record));
   std::optional<bins::AudioStartIndex> sound_index;
+  const std::optional<document::Node> element = sequences.front().sequence;
+  const std::size_t tracks_before = audio_tracks_of(element);
+  const proof::ProofSettings proof_settings = proof_settings_of(s, settings);
+  // The output records the run's matching settings for a later check.
+  proof::append_run_settings(xml, proof::RunKind::sequence, proof_settings);
   sequences::SequenceSyncInput input{
       xml,
       sequences,
@@ -105,7 +151,15 @@ SequenceSyncResult run_sequence_sync(const Session& session, document::Document&
       no_timecode_lines(s)};
   sequences::SequenceSyncResult run = sequences::sync_sequences(input, host);
   prepend_warning(session, run.report);
-  return SequenceSyncResult{settings, SyncedProject(std::move(run.new_xml)), std::move(run.report)};
+  // The check of the tracks the run added in front of the sequence's own.
+  proof::ProofTargets targets;
+  const std::optional<document::Node> synced = sequences.front().sequence;
+  if (const std::size_t after = audio_tracks_of(synced); synced && after > tracks_before) {
+    targets.sequences.push_back({*synced, after - tracks_before});
+  }
+  proof::Findings findings = proof::check_project(xml, targets, proof_settings);
+  return SequenceSyncResult{settings, SyncedProject(std::move(run.new_xml)), std::move(run.report),
+                            std::move(findings)};
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "engine/base/sync_report.h"
 #include "engine/bins/clip_outcome.h"
 #include "engine/document/document.h"
+#include "engine/proof/finding.h"
 #include "engine/session/sync_settings.h"
 
 namespace pairloom::session {
@@ -61,6 +62,9 @@ struct BinSyncResult {
   std::vector<std::string> multiclip_lines;
   // One per picture clip of the catalogue, in its order.
   std::vector<ClipOutcome> clips;
+  // What the check of the finished project found wrong with what the run
+  // wrote; empty when all holds. A project with findings must not be kept.
+  proof::Findings findings;
 };
 
 struct SequenceSyncResult {
@@ -68,6 +72,9 @@ struct SequenceSyncResult {
   SyncedProject project;
   // The summary (first the warning for a file cut short) and the lists.
   SyncReport report;
+  // What the check of the finished project found wrong with the tracks the
+  // run added; empty when all holds. A project with findings must not be kept.
+  proof::Findings findings;
 };
 
 }  // namespace pairloom::session

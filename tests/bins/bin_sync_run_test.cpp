@@ -151,6 +151,8 @@ TEST_F(BinSyncRun, WithoutNewXmlTheProjectIsWrittenFromTheWorkingCopy) {
   EXPECT_EQ(written(), "<xmeml/>\n");
 }
 
+// The settings comment, then the run settings comment that a later check
+// reads, are the last children of the root.
 TEST_F(BinSyncRun, SettingsCommentIsTheLastChildOfXmeml) {
   load(three_pictures());
   engine.audio_timecode_preference = "Sound TC";
@@ -163,13 +165,16 @@ TEST_F(BinSyncRun, SettingsCommentIsTheLastChildOfXmeml) {
   const auto root = out.root();
   ASSERT_TRUE(root);
   const document::NodeList children = root->children();
-  ASSERT_GE(children.size(), 2U);
-  const document::Node comment = children[children.size() - 1];
+  ASSERT_GE(children.size(), 4U);
+  const document::Node comment = children[children.size() - 3];
   EXPECT_EQ(comment.kind(), document::NodeKind::comment);
   EXPECT_EQ(comment.text_content(),
             " Video Source TC, Audio Sound TC, Trim full duration, Keep camera audio? no, "
             "Multiclip 4 angles ");
-  const std::string before = children[children.size() - 2].text_content();
+  EXPECT_EQ(children[children.size() - 2].text_content(), "\n");
+  EXPECT_EQ(children[children.size() - 1].text_content(),
+            " tandrel-settings run=bins video-tc=source audio-tc=sound offset=0 ");
+  const std::string before = children[children.size() - 4].text_content();
   EXPECT_EQ(before.back(), '\n');
   EXPECT_NE(engine.new_xml->find("\n<!-- Video Source TC"), std::string::npos);
 }
@@ -182,7 +187,7 @@ TEST_F(BinSyncRun, SettingsCommentStaysOneComment) {
   engine.tandrel_bins();
   const Document out = output();
   const document::NodeList children = out.root()->children();
-  const document::Node comment = children[children.size() - 1];
+  const document::Node comment = children[children.size() - 3];
   EXPECT_EQ(comment.kind(), document::NodeKind::comment);
   EXPECT_EQ(comment.text_content(),
             " Video Source TC, Audio Source TC, Trim common duration, Keep camera audio? maybe - - "
@@ -217,9 +222,12 @@ TEST_F(BinSyncRun, DroppedCameraSoundAndAllBinsMarked) {
   EXPECT_EQ(clip_named(output(), "P1.mov")->all_matches("./media/audio/track").size(), 2U);
 }
 
-// Premiere Pro numbers clips masterclip-1, -2, ...: merging masterclip-8 gives
-// the id masterclip-85, which another clip already has. Each record must still
-// edit its own clip, in this run and in a second run over the same copy.
+// Premiere Pro numbers clips masterclip-1, -2, ...: merging masterclip-8 would
+// give the id masterclip-85, which another clip already has, so it gains "5"s
+// until it names no clip: masterclip-8555 (masterclip-855 is taken too), and
+// masterclip-85 becomes masterclip-85555 (8555 was just given). Each record
+// must edit its own clip, in this run and in a second run over the same copy,
+// which keeps the ids.
 TEST_F(BinSyncRun, MergedIdsThatMeetExistingIdsEditTheRightClips) {
   const std::string text =
       test_project({{.id = "masterclip-8", .name = "Eight.mov", .frame = 1000},
@@ -237,8 +245,8 @@ TEST_F(BinSyncRun, MergedIdsThatMeetExistingIdsEditTheRightClips) {
     const auto eighty_five = clip_named(out, "EightyFive Synced");
     ASSERT_TRUE(eight) << runs;
     ASSERT_TRUE(eighty_five) << runs;
-    EXPECT_EQ(eight->attribute("id"), "masterclip-85");
-    EXPECT_EQ(eighty_five->attribute("id"), "masterclip-855");
+    EXPECT_EQ(eight->attribute("id"), "masterclip-8555");
+    EXPECT_EQ(eighty_five->attribute("id"), "masterclip-85555");
     // Each merged clip holds its own picture and its own sound, once.
     EXPECT_EQ(eight->first_match("./media/video/track/clipitem/file/name")->text_content(),
               "Eight.mov");
