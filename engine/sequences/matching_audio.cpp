@@ -1,7 +1,6 @@
 #include "engine/sequences/matching_audio.h"
 
 #include <algorithm>
-#include <memory>
 #include <utility>
 
 #include "engine/bins/audio_choice.h"
@@ -101,32 +100,14 @@ void narrow_by_bins_and_names(std::vector<std::size_t>& candidates, const Matchi
   }
 }
 
-}  // namespace
-
-void take_replacement(catalogue::SequenceAudioRecord& record, const catalogue::ClipRecord& sound) {
-  record.replacement_file_id = sound.file_id;
-  record.replacement_clip_id = sound.clip_id;
-  record.replacement_name = sound.name;
-  record.replacement_number_of_audio_tracks = sound.number_of_audio_tracks;
-  record.replacement_files_xml = sound.files_xml;
-  const std::string text =
-      "<links>" + catalogue::working_copy_text(sound.link_nodes.serialize()) + "</links>";
-  auto links = std::make_shared<document::Document>(document::Document::parse(text).document);
-  document::NodeList kept;
-  if (const std::optional<document::Node> root = links->root()) {
-    for (const document::Node& child : root->children()) {
-      if (!child.is_element_named("linky_dinky")) {
-        continue;
-      }
-      for (const std::string_view name : {"mediatype", "trackindex", "clipindex", "groupindex"}) {
-        child.select_all(name).remove();
-      }
-      kept.push_back(child);
-    }
-  }
-  record.link_document = std::move(links);
-  record.link_markup = std::move(kept);
+// Whether the sound covers at least one frame of the clipitem's in to out.
+bool covers(const ClipitemSound& sound, const ClipitemValues& values) {
+  return cut_to_sound({values.in, values.out, 0, frames_minus(values.out, values.in)},
+                      sound.syncoffset, sound.duration)
+      .has_value();
 }
+
+}  // namespace
 
 ClipitemMatch find_matching_audio(const document::Node& clipitem, MatchingInput& input) {
   const catalogue::SequenceRecord& sequence = input.sequence;
@@ -143,7 +124,8 @@ ClipitemMatch find_matching_audio(const document::Node& clipitem, MatchingInput&
     trace::line("clipitem " + clipitem.attribute("id").value_or("") + " cannot be read");
     return {MatchKind::not_found,
             not_found_line(record_timecode(start.value_or(0), sequence), name_for_report(named)),
-            std::nullopt};
+            std::nullopt,
+            {}};
   }
   const std::string timecode = record_timecode(values->start, sequence);
   trace::line(timecode + " start " + std::to_string(values->start) + " first frame " +
@@ -151,25 +133,29 @@ ClipitemMatch find_matching_audio(const document::Node& clipitem, MatchingInput&
               values->file_id);
   const auto quoted_sequence = quoted(sequence.name);
 
-  // A clipitem that already plays a bin sound clip keeps it.
+  // A clipitem that already plays a bin sound clip keeps it: its in and out
+  // points are the sound's own.
   if (const std::optional<std::size_t> sound = input.lookups.sounds_by_file.find(values->file_id)) {
     trace::line("the file is a bin sound clip's");
     const std::optional<std::size_t> record = input.audio_records.find(values->file_id);
     if (!record) {
-      return {MatchKind::unrecorded, "", std::nullopt};
+      return {MatchKind::not_found, not_found_line(timecode, values->name), std::nullopt, {}};
     }
     const catalogue::ClipRecord& a = input.sounds.sounds[*sound];
-    take_replacement(input.sequence.unique_audio_clips[*record], a);
+    ClipitemSound own{sound_clip_of(a), 0, input.sequence.unique_audio_clips[*record].duration};
+    if (!covers(own, *values)) {
+      return {MatchKind::not_found, not_found_line(timecode, values->name), std::nullopt, {}};
+    }
     return {MatchKind::previously_synced,
             timecode + " Previously synced " + quoted(values->name) + " in sequence " +
                 quoted_sequence + " was synced with " + quoted(a.name) + " in bin " +
                 quoted(a.bin.value_or("")),
-            std::nullopt};
+            std::nullopt, std::move(own)};
   }
 
   const std::optional<std::size_t> camera_position = input.lookups.files.find(values->file_id);
   if (!camera_position) {
-    return {MatchKind::not_found, not_found_line(timecode, values->name), std::nullopt};
+    return {MatchKind::not_found, not_found_line(timecode, values->name), std::nullopt, {}};
   }
   const catalogue::FileRecord& camera_file = input.sounds.files[*camera_position];
   const catalogue::TimecodeChoice choice = input.sounds.choice;
@@ -188,7 +174,7 @@ ClipitemMatch find_matching_audio(const document::Node& clipitem, MatchingInput&
     prune_by_marks(candidates, input.sounds, *choice.sound, span->frame, *values);
   }
   if (candidates.empty()) {
-    return {MatchKind::not_found, not_found_line(timecode, values->name), std::nullopt};
+    return {MatchKind::not_found, not_found_line(timecode, values->name), std::nullopt, {}};
   }
   if (candidates.size() > 1) {
     narrow_by_bins_and_names(candidates, input, camera_file);
@@ -204,21 +190,30 @@ ClipitemMatch find_matching_audio(const document::Node& clipitem, MatchingInput&
               timecode + " Found " + count + " audio clips for " + quoted(values->name) +
                   " (a single polyphonic clip of the take is needed instead of the mono clips: " +
                   names + ")",
-              std::nullopt};
+              std::nullopt,
+              {}};
     }
     return {MatchKind::several,
             timecode + " Found " + count + " audio clips for " + quoted(values->name) +
                 " (unable to choose between " + names + ")",
-            std::nullopt};
+            std::nullopt,
+            {}};
   }
 
   const catalogue::ClipRecord& s = sounds[candidates.front()];
-  const std::optional<std::size_t> record = input.audio_records.find(values->file_id);
-  if (!record) {
-    return {MatchKind::unrecorded, "", std::nullopt};
+  if (!input.audio_records.find(values->file_id)) {
+    trace::line("the camera file has no audio record in the sequence");
+    return {MatchKind::not_found, not_found_line(timecode, values->name), std::nullopt, {}};
   }
   const std::optional<std::int64_t> sound_frame = catalogue::frame_of(s, *choice.sound);
   const std::optional<std::int64_t> sound_timebase = catalogue::timebase_of(s, *choice.sound);
+  // The offset slips the sound's start by whole sound frames before the start
+  // is counted in the camera's frames.
+  const std::optional<std::int64_t> slipped =
+      sound_frame && sound_timebase
+          ? timecode::to_picture_frames(frames_plus(*sound_frame, input.sounds.offset_adjustment),
+                                        *sound_timebase, span->timebase)
+          : std::nullopt;
   const std::optional<std::int64_t> adjusted =
       sound_frame && sound_timebase
           ? timecode::to_picture_frames(*sound_frame, *sound_timebase, span->timebase)
@@ -226,22 +221,21 @@ ClipitemMatch find_matching_audio(const document::Node& clipitem, MatchingInput&
   const std::optional<std::int64_t> length =
       sound_timebase ? timecode::to_picture_frames(s.duration, *sound_timebase, span->timebase)
                      : std::nullopt;
-  if (!adjusted || !length) {
-    return {MatchKind::not_found, not_found_line(timecode, values->name), std::nullopt};
+  if (!slipped || !adjusted || !length) {
+    return {MatchKind::not_found, not_found_line(timecode, values->name), std::nullopt, {}};
   }
-  const std::int64_t sync_offset =
-      frames_plus(frames_minus(*adjusted, span->frame), input.sounds.offset_adjustment);
-  catalogue::SequenceAudioRecord& e = input.sequence.unique_audio_clips[*record];
-  take_replacement(e, s);
-  e.frame = *adjusted;
-  e.duration = *length;
-  e.syncoffset = sync_offset;
+  const std::int64_t sync_offset = frames_minus(*slipped, span->frame);
+  ClipitemSound own{sound_clip_of(s), sync_offset, *length};
   trace::line(values->name + " synced with " + s.name + ": length " + std::to_string(*length) +
               ", sync offset " + std::to_string(sync_offset));
+  if (!covers(own, *values)) {
+    trace::line("***** the sound covers no frame of the clipitem");
+    return {MatchKind::not_found, not_found_line(timecode, values->name), std::nullopt, {}};
+  }
   return {MatchKind::synced,
           timecode + " " + quoted(values->name) + " in sequence " + quoted_sequence +
               " was synced with " + quoted(s.name) + " in bin " + quoted(s.bin.value_or("")),
-          adjusted};
+          adjusted, std::move(own)};
 }
 
 }  // namespace pairloom::sequences
