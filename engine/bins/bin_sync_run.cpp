@@ -231,7 +231,8 @@ BinSyncResult sync_bins(BinSyncInput& input, OperationHost& host) {
   if (options.make_multiclips) {
     result.multiclips =
         multiclips::make_multiclips({copy, pictures, input.files, options.timecodes.picture,
-                                     options.number_of_multiclip_angles},
+                                     options.number_of_multiclip_angles, options.timecodes.sound,
+                                     options.offset_adjustment},
                                     host);
     lists.multiclips = result.multiclips->lines;
   }
