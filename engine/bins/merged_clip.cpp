@@ -180,8 +180,13 @@ NodeList link_set_nodes(const Node& context, const LinkSet& ids) {
 void build_merged_clip(const Node& clip, catalogue::ClipRecord& picture,
                        catalogue::ClipRecord& sound, const SyncTiming& t,
                        std::int64_t camera_sound_count, const MergedClipOptions& options) {
-  const std::string merged_id = picture.clip_id + "5";
+  build_merged_clip(clip, picture, sound, t, camera_sound_count, options, picture.clip_id + "5");
+}
 
+void build_merged_clip(const Node& clip, catalogue::ClipRecord& picture,
+                       catalogue::ClipRecord& sound, const SyncTiming& t,
+                       std::int64_t camera_sound_count, const MergedClipOptions& options,
+                       const std::string& merged_id) {
   // Bins, mono layouts, no source channels.
   mark_bins_synced(clip, picture.enclosing_bins.size());
   set_all(clip.select_all("media/audio/layout"), "mono");

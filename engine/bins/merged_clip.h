@@ -91,4 +91,12 @@ void build_merged_clip(const document::Node& clip, catalogue::ClipRecord& pictur
                        catalogue::ClipRecord& sound, const SyncTiming& t,
                        std::int64_t camera_sound_count, const MergedClipOptions& options);
 
+// The same with the merged clip's id M given (see MergedIds), written
+// wherever the id above is: the clip's id, every "masterclipid" and
+// picture.synced_clip_id.
+void build_merged_clip(const document::Node& clip, catalogue::ClipRecord& picture,
+                       catalogue::ClipRecord& sound, const SyncTiming& t,
+                       std::int64_t camera_sound_count, const MergedClipOptions& options,
+                       const std::string& merged_id);
+
 }  // namespace pairloom::bins

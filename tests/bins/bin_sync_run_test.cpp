@@ -218,7 +218,8 @@ TEST_F(BinSyncRun, DroppedCameraSoundAndAllBinsMarked) {
 }
 
 // Premiere Pro numbers clips masterclip-1, -2, ...: merging masterclip-8 gives
-// the id masterclip-85, which another clip already has. Each record must still
+// the id masterclip-85, which another clip already has, so it takes
+// masterclip-8555 (and masterclip-85 takes masterclip-85555). Each record must still
 // edit its own clip, in this run and in a second run over the same copy.
 TEST_F(BinSyncRun, MergedIdsThatMeetExistingIdsEditTheRightClips) {
   const std::string text =
@@ -237,8 +238,10 @@ TEST_F(BinSyncRun, MergedIdsThatMeetExistingIdsEditTheRightClips) {
     const auto eighty_five = clip_named(out, "EightyFive Synced");
     ASSERT_TRUE(eight) << runs;
     ASSERT_TRUE(eighty_five) << runs;
-    EXPECT_EQ(eight->attribute("id"), "masterclip-85");
-    EXPECT_EQ(eighty_five->attribute("id"), "masterclip-855");
+    // "masterclip-8" + "5" and "masterclip-85" + "5" name other clips of the
+    // input: "5" is appended until the id names none, nor an id given before.
+    EXPECT_EQ(eight->attribute("id"), "masterclip-8555");
+    EXPECT_EQ(eighty_five->attribute("id"), "masterclip-85555");
     // Each merged clip holds its own picture and its own sound, once.
     EXPECT_EQ(eight->first_match("./media/video/track/clipitem/file/name")->text_content(),
               "Eight.mov");
@@ -301,13 +304,14 @@ TEST_F(BinSyncRun, ClipLog) {
       {"25 fps, full duration", pal, pal_sound, TrimPreference::full_duration, "PAL", "25",
        "PAL.mov\tVA1\tA001\t00:00:10:00\t00:00:14:00\t00:00:04:00\t25\tSR01\t00:00:10:00\t"
        "PAL.mov scene\t1\tnote\n"},
+      // Timebase 24 with ntsc TRUE runs at 23.976 frames a second.
       {"23.976 picture before 30 fps sound", film, film_sound, TrimPreference::common_duration,
-       "NTSC", "24",
-       "F.mov\tVA1\tA001\t01:00:00:00\t01:00:09:00\t00:00:09:00\t24\tSR01\t01:00:00:00\t"
+       "NTSC", "23.976",
+       "F.mov\tVA1\tA001\t01:00:00:00\t01:00:09:00\t00:00:09:00\t23.976\tSR01\t01:00:00:00\t"
        "F.mov scene\t1\tnote\n"},
       {"23.976 picture before 30 fps sound, full duration", film, film_sound,
-       TrimPreference::full_duration, "NTSC", "24",
-       "F.mov\tVA1\tA001\t01:00:00:00\t01:00:10:00\t00:00:10:00\t24\tSR01\t01:00:00:00\t"
+       TrimPreference::full_duration, "NTSC", "23.976",
+       "F.mov\tVA1\tA001\t01:00:00:00\t01:00:10:00\t00:00:10:00\t23.976\tSR01\t01:00:00:00\t"
        "F.mov scene\t1\tnote\n"},
   };
   for (const LogCase& c : cases) {
