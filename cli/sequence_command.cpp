@@ -6,12 +6,14 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "cli/catalogue_outcome.h"
 #include "cli/command.h"
 #include "cli/output_writing.h"
 #include "cli/run_progress.h"
 #include "cli/sync_options.h"
+#include "engine/catalogue/bin_parsing.h"
 #include "engine/sync_engine.h"
 
 namespace tandrel {
@@ -20,7 +22,39 @@ namespace {
 struct SequenceOptions {
   SyncOptions sync;
   std::int64_t camera_tracks = 2;
+  std::string sequence;  // by id or name; empty: the first with audio clip items
 };
+
+std::string listed(const std::vector<pairloom::catalogue::SequenceName>& sequences) {
+  std::string text;
+  for (const auto& sequence : sequences) {
+    text += "  \"" + sequence.name + "\" (id \"" + sequence.id + "\")\n";
+  }
+  return text;
+}
+
+// Whether --sequence names exactly one sequence of the loaded file; says why
+// not on standard error.
+bool sequence_found(const pairloom::SyncEngine& engine, const std::string& wanted) {
+  if (wanted.empty() || !engine.xml) {
+    return true;
+  }
+  const auto named = pairloom::catalogue::sequences_named(*engine.xml, wanted);
+  if (named.size() == 1) {
+    return true;
+  }
+  if (named.empty()) {
+    CommandContext::error("no sequence is named \"" + wanted + "\"");
+    const auto all = pairloom::catalogue::named_sequences(*engine.xml);
+    std::cerr << (all.empty() ? "The file has no sequence.\n"
+                              : "The file's sequences:\n" + listed(all));
+  } else {
+    CommandContext::error(std::to_string(named.size()) + " sequences are named \"" + wanted +
+                          "\"; name one by its id");
+    std::cerr << listed(named);
+  }
+  return false;
+}
 
 ExitStatus run_sequence(const SequenceOptions& options, const CommandContext& context) {
   const std::string& input = options.sync.input;
@@ -31,10 +65,14 @@ ExitStatus run_sequence(const SequenceOptions& options, const CommandContext& co
   pairloom::SyncEngine& engine = process_engine();
   apply_sync_options(engine, options.sync);
   engine.camera_audio_tracks = options.camera_tracks;
+  engine.sequence_wanted = options.sequence;
   RunProgress progress(engine, context);
 
   engine.parse_bins_xml(input);
   progress.finish();
+  if (!sequence_found(engine, options.sequence)) {
+    return ExitStatus::wrong_usage;
+  }
   if (const auto stop = stop_after_loading(engine, input)) {
     return *stop;
   }
@@ -88,6 +126,13 @@ void add_sequence_command(CLI::App& app, CommandContext& context) {
       ->type_name("N")
       ->capture_default_str()
       ->check(whole_number_at_least(1, "camera tracks"))
+      ->group(kMatchingGroup);
+  command
+      ->add_option("--sequence", options->sequence,
+                   "The sequence to sync, by its id or its name (without it, the first "
+                   "sequence with audio clip items); a name several sequences share is "
+                   "wrong usage, and the message lists them with their ids")
+      ->type_name("NAME|ID")
       ->group(kMatchingGroup);
   add_timecode_options(*command, options->sync, "camera files");
 
