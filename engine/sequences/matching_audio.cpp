@@ -38,23 +38,32 @@ std::string joined_names(const std::vector<catalogue::ClipRecord>& sounds,
 }
 
 // Removes candidates recorded wholly after the clipitem's out point or before
-// its in point, frames compared as they stand.
+// its in point. The sound's slipped start and its length are counted in the
+// camera file's frames first, so that sound at another rate is measured in
+// the same frames as the marks.
 void prune_by_marks(std::vector<std::size_t>& candidates, const bins::SoundSearch& sounds,
-                    catalogue::TimecodeField sound_field, std::int64_t camera_start,
+                    catalogue::TimecodeField sound_field, const bins::PictureSpan& camera,
                     const ClipitemValues& values) {
   std::vector<std::size_t> kept;
   for (const std::size_t position : candidates) {
     const catalogue::ClipRecord& sound = sounds.sounds[position];
     const std::optional<std::int64_t> frame = catalogue::frame_of(sound, sound_field);
-    if (!frame) {
+    const std::optional<std::int64_t> timebase = catalogue::timebase_of(sound, sound_field);
+    if (!frame || !timebase) {
       continue;
     }
-    const std::int64_t start = frames_plus(*frame, sounds.offset_adjustment);
-    if (frames_plus(camera_start, values.out) < start) {
+    const std::optional<std::int64_t> start = timecode::to_picture_frames(
+        frames_plus(*frame, sounds.offset_adjustment), *timebase, camera.timebase);
+    const std::optional<std::int64_t> length =
+        timecode::to_picture_frames(sound.duration, *timebase, camera.timebase);
+    if (!start || !length) {
+      continue;
+    }
+    if (frames_plus(camera.frame, values.out) < *start) {
       trace::line("***** this audio was recorded after the out point");
       continue;
     }
-    if (frames_plus(camera_start, values.in) > frames_plus(start, sound.duration)) {
+    if (frames_plus(camera.frame, values.in) > frames_plus(*start, *length)) {
       trace::line("***** this audio was recorded before the in point");
       continue;
     }
@@ -171,7 +180,7 @@ ClipitemMatch find_matching_audio(const document::Node& clipitem, MatchingInput&
   }
   trace::line("candidates: " + std::to_string(candidates.size()));
   if (candidates.size() > 1) {
-    prune_by_marks(candidates, input.sounds, *choice.sound, span->frame, *values);
+    prune_by_marks(candidates, input.sounds, *choice.sound, *span, *values);
   }
   if (candidates.empty()) {
     return {MatchKind::not_found, not_found_line(timecode, values->name), std::nullopt, {}};

@@ -251,6 +251,27 @@ TEST_F(SyncToTheFrame, MixedRatesWithAnOffsetInSequences) {
   }
 }
 
+// Two takes of 25 fps sound over one long 59.94 fps camera file: the cut's
+// marks are compared with each take in the camera's frames.
+TEST_F(SyncToTheFrame, CutBetweenTakesAtAnotherRate) {
+  Project p;
+  p.cameras = {Media{"CL", "CL.mov", 60, true, 216000, 60000, 2, std::nullopt, 1080}};
+  // 3600 to 3700 s and 3800 to 3900 s.
+  p.sounds = {sound("TA", 90000, 2500), sound("TB", 95000, 2500)};
+  p.sequence_timebase = 60;
+  p.sequence_ntsc = true;
+  p.sequence_duration = 600;
+  // Camera frames 12600 to 13200: 3810 to 3820 s, inside the second take.
+  p.camera_tracks = {{Item{"CL", 12600, 13200, 0, 600}}};
+  const document::Document output = sync_sequence(p);
+  std::size_t checked = 0;
+  EXPECT_EQ(check_synced_sequence(output, p, {}, checked), std::vector<std::string>{});
+  EXPECT_EQ(checked, 2U);
+  EXPECT_NE(report().find("was synced with \"TB.wav\""), std::string::npos) << report();
+  // By hand: TB starts 200 s (12000 frames at 60) after the camera file.
+  EXPECT_EQ(texts(output.select_all("sequence/media/audio/track/clipitem/in")).front(), "600");
+}
+
 TEST_F(SyncToTheFrame, MixedRatesWithAnOffsetInMergedClipsAndMulticlips) {
   for (const bool aux : {false, true}) {
     SCOPED_TRACE(aux ? "aux timecodes" : "source timecodes");
