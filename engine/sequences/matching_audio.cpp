@@ -109,6 +109,34 @@ void narrow_by_bins_and_names(std::vector<std::size_t>& candidates, const Matchi
   }
 }
 
+// Where a sound clip lies against a camera file, in the camera's frames: its
+// start (`adjusted`), its start slipped by the offset (sound frames) less the
+// camera file's start (`sync_offset`), and its length. None when the sound
+// lacks the chosen timecode or a value does not fit.
+struct Placed {
+  std::int64_t adjusted = 0;
+  std::int64_t sync_offset = 0;
+  std::int64_t length = 0;
+};
+std::optional<Placed> placed_in_camera_frames(const catalogue::ClipRecord& sound,
+                                              catalogue::TimecodeField field,
+                                              const bins::PictureSpan& camera,
+                                              std::int64_t offset_adjustment) {
+  const std::optional<std::int64_t> frame = catalogue::frame_of(sound, field);
+  const std::optional<std::int64_t> timebase = catalogue::timebase_of(sound, field);
+  if (!frame || !timebase) {
+    return std::nullopt;
+  }
+  const auto slipped = timecode::to_picture_frames(frames_plus(*frame, offset_adjustment),
+                                                   *timebase, camera.timebase);
+  const auto adjusted = timecode::to_picture_frames(*frame, *timebase, camera.timebase);
+  const auto length = timecode::to_picture_frames(sound.duration, *timebase, camera.timebase);
+  if (!slipped || !adjusted || !length) {
+    return std::nullopt;
+  }
+  return Placed{*adjusted, frames_minus(*slipped, camera.frame), *length};
+}
+
 // Whether the sound covers at least one frame of the clipitem's in to out.
 bool covers(const ClipitemSound& sound, const ClipitemValues& values) {
   return cut_to_sound({values.in, values.out, 0, frames_minus(values.out, values.in)},
@@ -214,29 +242,15 @@ ClipitemMatch find_matching_audio(const document::Node& clipitem, MatchingInput&
     trace::line("the camera file has no audio record in the sequence");
     return {MatchKind::not_found, not_found_line(timecode, values->name), std::nullopt, {}};
   }
-  const std::optional<std::int64_t> sound_frame = catalogue::frame_of(s, *choice.sound);
-  const std::optional<std::int64_t> sound_timebase = catalogue::timebase_of(s, *choice.sound);
-  // The offset slips the sound's start by whole sound frames before the start
-  // is counted in the camera's frames.
-  const std::optional<std::int64_t> slipped =
-      sound_frame && sound_timebase
-          ? timecode::to_picture_frames(frames_plus(*sound_frame, input.sounds.offset_adjustment),
-                                        *sound_timebase, span->timebase)
-          : std::nullopt;
-  const std::optional<std::int64_t> adjusted =
-      sound_frame && sound_timebase
-          ? timecode::to_picture_frames(*sound_frame, *sound_timebase, span->timebase)
-          : std::nullopt;
-  const std::optional<std::int64_t> length =
-      sound_timebase ? timecode::to_picture_frames(s.duration, *sound_timebase, span->timebase)
-                     : std::nullopt;
-  if (!slipped || !adjusted || !length) {
+  const std::optional<Placed> placed =
+      placed_in_camera_frames(s, *choice.sound, *span, input.sounds.offset_adjustment);
+  if (!placed) {
     return {MatchKind::not_found, not_found_line(timecode, values->name), std::nullopt, {}};
   }
-  const std::int64_t sync_offset = frames_minus(*slipped, span->frame);
-  ClipitemSound own{sound_clip_of(s), sync_offset, *length};
-  trace::line(values->name + " synced with " + s.name + ": length " + std::to_string(*length) +
-              ", sync offset " + std::to_string(sync_offset));
+  ClipitemSound own{sound_clip_of(s), placed->sync_offset, placed->length};
+  trace::line(values->name + " synced with " + s.name + ": length " +
+              std::to_string(placed->length) + ", sync offset " +
+              std::to_string(placed->sync_offset));
   if (!covers(own, *values)) {
     trace::line("***** the sound covers no frame of the clipitem");
     return {MatchKind::not_found, not_found_line(timecode, values->name), std::nullopt, {}};
@@ -244,7 +258,7 @@ ClipitemMatch find_matching_audio(const document::Node& clipitem, MatchingInput&
   return {MatchKind::synced,
           timecode + " " + quoted(values->name) + " in sequence " + quoted_sequence +
               " was synced with " + quoted(s.name) + " in bin " + quoted(s.bin.value_or("")),
-          adjusted, std::move(own)};
+          placed->adjusted, std::move(own)};
 }
 
 }  // namespace pairloom::sequences
