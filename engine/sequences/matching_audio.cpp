@@ -144,6 +144,50 @@ bool covers(const ClipitemSound& sound, const ClipitemValues& values) {
       .has_value();
 }
 
+// The match of a clipitem that already plays the bin sound clip `a`: its in
+// and out points are the sound's own, at offset 0.
+ClipitemMatch already_playing(const catalogue::ClipRecord& a, const ClipitemValues& values,
+                              const std::string& timecode, const MatchingInput& input) {
+  trace::line("the file is a bin sound clip's");
+  const std::optional<std::size_t> record = input.audio_records.find(values.file_id);
+  if (!record) {
+    return {MatchKind::not_found, not_found_line(timecode, values.name), std::nullopt, {}};
+  }
+  ClipitemSound own{sound_clip_of(a), 0, input.sequence.unique_audio_clips[*record].duration};
+  if (!covers(own, values)) {
+    return {MatchKind::not_found, not_found_line(timecode, values.name), std::nullopt, {}};
+  }
+  return {MatchKind::previously_synced,
+          timecode + " Previously synced " + quoted(values.name) + " in sequence " +
+              quoted(input.sequence.name) + " was synced with " + quoted(a.name) + " in bin " +
+              quoted(a.bin.value_or("")),
+          std::nullopt, std::move(own)};
+}
+
+// The line for several candidates left: mono files of one take, or sound
+// clips the rules cannot choose between.
+ClipitemMatch several_found(const std::vector<catalogue::ClipRecord>& sounds,
+                            const std::vector<std::size_t>& candidates,
+                            const ClipitemValues& values, const std::string& timecode) {
+  const std::string count = std::to_string(candidates.size());
+  const std::string names = joined_names(sounds, candidates);
+  if (multiclips::check_for_multiple_monos(sounds, candidates) ==
+      static_cast<std::int64_t>(candidates.size())) {
+    trace::line("ALL THESE AUDIO FILES ARE THE SAME TAKE");
+    return {MatchKind::multiple_monos,
+            timecode + " Found " + count + " audio clips for " + quoted(values.name) +
+                " (a single polyphonic clip of the take is needed instead of the mono clips: " +
+                names + ")",
+            std::nullopt,
+            {}};
+  }
+  return {MatchKind::several,
+          timecode + " Found " + count + " audio clips for " + quoted(values.name) +
+              " (unable to choose between " + names + ")",
+          std::nullopt,
+          {}};
+}
+
 }  // namespace
 
 ClipitemMatch find_matching_audio(const document::Node& clipitem, MatchingInput& input) {
@@ -170,24 +214,9 @@ ClipitemMatch find_matching_audio(const document::Node& clipitem, MatchingInput&
               values->file_id);
   const auto quoted_sequence = quoted(sequence.name);
 
-  // A clipitem that already plays a bin sound clip keeps it: its in and out
-  // points are the sound's own.
+  // A clipitem that already plays a bin sound clip keeps it.
   if (const std::optional<std::size_t> sound = input.lookups.sounds_by_file.find(values->file_id)) {
-    trace::line("the file is a bin sound clip's");
-    const std::optional<std::size_t> record = input.audio_records.find(values->file_id);
-    if (!record) {
-      return {MatchKind::not_found, not_found_line(timecode, values->name), std::nullopt, {}};
-    }
-    const catalogue::ClipRecord& a = input.sounds.sounds[*sound];
-    ClipitemSound own{sound_clip_of(a), 0, input.sequence.unique_audio_clips[*record].duration};
-    if (!covers(own, *values)) {
-      return {MatchKind::not_found, not_found_line(timecode, values->name), std::nullopt, {}};
-    }
-    return {MatchKind::previously_synced,
-            timecode + " Previously synced " + quoted(values->name) + " in sequence " +
-                quoted_sequence + " was synced with " + quoted(a.name) + " in bin " +
-                quoted(a.bin.value_or("")),
-            std::nullopt, std::move(own)};
+    return already_playing(input.sounds.sounds[*sound], *values, timecode, input);
   }
 
   const std::optional<std::size_t> camera_position = input.lookups.files.find(values->file_id);
@@ -218,23 +247,7 @@ ClipitemMatch find_matching_audio(const document::Node& clipitem, MatchingInput&
   }
   const std::vector<catalogue::ClipRecord>& sounds = input.sounds.sounds;
   if (candidates.size() > 1) {
-    const std::string count = std::to_string(candidates.size());
-    const std::string names = joined_names(sounds, candidates);
-    if (multiclips::check_for_multiple_monos(sounds, candidates) ==
-        static_cast<std::int64_t>(candidates.size())) {
-      trace::line("ALL THESE AUDIO FILES ARE THE SAME TAKE");
-      return {MatchKind::multiple_monos,
-              timecode + " Found " + count + " audio clips for " + quoted(values->name) +
-                  " (a single polyphonic clip of the take is needed instead of the mono clips: " +
-                  names + ")",
-              std::nullopt,
-              {}};
-    }
-    return {MatchKind::several,
-            timecode + " Found " + count + " audio clips for " + quoted(values->name) +
-                " (unable to choose between " + names + ")",
-            std::nullopt,
-            {}};
+    return several_found(sounds, candidates, *values, timecode);
   }
 
   const catalogue::ClipRecord& s = sounds[candidates.front()];
