@@ -106,10 +106,17 @@ struct Edges {
   std::optional<std::size_t> tail_transition;
 };
 
+// A transition of the track and the clipitems ending and starting in it.
+struct Transition {
+  document::Node node;
+  std::optional<std::size_t> before;
+  std::optional<std::size_t> after;
+};
+
 struct TrackLayout {
   std::vector<document::Node> sources;  // the clipitem, or the one a reference stands for
   std::vector<Edges> edges;             // by clipitem position
-  std::size_t transitions = 0;
+  std::vector<Transition> transitions;  // in track order
 };
 
 TrackLayout layout_of(const document::Node& root, const document::NodeList& clipitems,
@@ -143,16 +150,19 @@ TrackLayout layout_of(const document::Node& root, const document::NodeList& clip
     if (!elements[i].is_element_named("transitionitem")) {
       continue;
     }
-    const std::size_t k = layout.transitions++;
+    const std::size_t k = layout.transitions.size();
+    Transition& transition = layout.transitions.emplace_back(Transition{elements[i], {}, {}});
     if (const auto before = i > 0 ? position(elements[i - 1]) : std::nullopt;
         before && integer_of_first(layout.sources[*before], "end") == -1) {
       layout.edges[*before].tail_transition = k;
       layout.edges[*before].end = integer_of_first(elements[i], "end");
+      transition.before = before;
     }
     if (const auto after = i + 1 < elements.size() ? position(elements[i + 1]) : std::nullopt;
         after && integer_of_first(layout.sources[*after], "start") == -1) {
       layout.edges[*after].head_transition = k;
       layout.edges[*after].start = integer_of_first(elements[i], "start");
+      transition.after = after;
     }
   }
   return layout;
@@ -187,6 +197,55 @@ std::optional<Plan> plan_of(const document::Node& source, const Edges& edges,
   return Plan{*record, *cut};
 }
 
+// The edit point of a transition: its start for "start" alignment, its end
+// for "end", otherwise its middle.
+std::optional<std::int64_t> edit_point(const document::Node& transition) {
+  const auto start = integer_of_first(transition, "start");
+  const auto end = integer_of_first(transition, "end");
+  if (!start || !end) {
+    return std::nullopt;
+  }
+  const std::optional<document::Node> alignment = transition.select_first("alignment");
+  const std::string aligned = alignment ? alignment->text_content() : "";
+  if (aligned == "start") {
+    return start;
+  }
+  if (aligned == "end") {
+    return end;
+  }
+  return frames_plus(*start, frames_minus(*end, *start) / 2);
+}
+
+// Two clipitems that both stay where the transition between them goes meet
+// at its edit point instead of overlapping: the one before ends there, the
+// one after starts there, each losing its share of the transition's frames.
+// A clipitem left with no frame goes.
+void meet_at_edit_point(const Transition& transition, std::vector<std::optional<Plan>>& plans) {
+  if (!transition.before || !transition.after || !plans[*transition.before] ||
+      !plans[*transition.after]) {
+    return;
+  }
+  const std::optional<std::int64_t> edit = edit_point(transition.node);
+  if (!edit) {
+    return;
+  }
+  SoundCut& before = plans[*transition.before]->cut;
+  if (before.end > *edit) {
+    before.out = frames_minus(before.out, frames_minus(before.end, *edit));
+    before.end = *edit;
+  }
+  SoundCut& after = plans[*transition.after]->cut;
+  if (after.start < *edit) {
+    after.in = frames_plus(after.in, frames_minus(*edit, after.start));
+    after.start = *edit;
+  }
+  for (const std::size_t p : {*transition.before, *transition.after}) {
+    if (plans[p]->cut.out <= plans[p]->cut.in) {
+      plans[p].reset();
+    }
+  }
+}
+
 // A stretch of frames as a count and as timecode at the sequence's rate.
 std::string frames_and_timecode(std::int64_t frames, const catalogue::SequenceRecord& sequence) {
   return std::to_string(frames) + " frames (" +
@@ -202,6 +261,7 @@ struct Rewrite {
   SoundCut cut;
   bool keep_head = false;  // the clipitem opens with a transition that stays
   bool keep_tail = false;  // and closes with one
+  std::int64_t place = 0;  // where the camera clipitem begins in the sequence
 };
 
 void rewrite_clipitem(const document::Node& c, const Rewrite& r, PrototypeInput& input,
@@ -216,8 +276,7 @@ void rewrite_clipitem(const document::Node& c, const Rewrite& r, PrototypeInput&
     trace::line("  removing clip " + std::to_string(r.position) + " (an element is missing)");
     return;
   }
-  const std::string record_tc =
-      record_timecode(frames_minus(r.cut.start, r.cut.cut_head), input.sequence);
+  const std::string record_tc = record_timecode(r.place, input.sequence);
   const std::string id = prototype_clipitem_id(sound.clip_id, input.sequence_index, r.position);
   c.set_attribute("id", id);
   parts->name.set_text_content(sound.name);
@@ -327,8 +386,9 @@ PrototypeResult create_prototype_audio_tracks(
   }
 
   // A transition stays when every clipitem it touches keeps its sound there.
-  std::vector<bool> keep(layout.transitions, true);
-  std::vector<std::int64_t> channels(layout.transitions, std::numeric_limits<std::int64_t>::max());
+  const std::size_t transitions = layout.transitions.size();
+  std::vector<bool> keep(transitions, true);
+  std::vector<std::int64_t> channels(transitions, std::numeric_limits<std::int64_t>::max());
   const auto touch = [&](std::optional<std::size_t> t, std::size_t p, bool cut) {
     if (!t) {
       return;
@@ -342,6 +402,12 @@ PrototypeResult create_prototype_audio_tracks(
   for (std::size_t p = 0; p < clipitems.size(); ++p) {
     touch(layout.edges[p].head_transition, p, plans[p] && plans[p]->cut.cut_head > 0);
     touch(layout.edges[p].tail_transition, p, plans[p] && plans[p]->cut.cut_tail > 0);
+  }
+
+  for (std::size_t t = 0; t < transitions; ++t) {
+    if (!keep[t]) {
+      meet_at_edit_point(layout.transitions[t], plans);
+    }
   }
 
   for (std::size_t p = clipitems.size(); p-- > 0;) {
@@ -367,7 +433,8 @@ PrototypeResult create_prototype_audio_tracks(
                           input.sequence.unique_audio_clips[plans[p]->record],
                           plans[p]->cut,
                           edges.head_transition && keep[*edges.head_transition],
-                          edges.tail_transition && keep[*edges.tail_transition]};
+                          edges.tail_transition && keep[*edges.tail_transition],
+                          edges.start.value_or(0)};
     rewrite_clipitem(c, rewrite, input, result);
   }
   drop_transitions(*root, [&keep](std::size_t k) { return k < keep.size() && !keep[k]; });

@@ -132,6 +132,31 @@ TEST_F(SyncToTheFrame, CutsAtTheCameraFilesHeadAndTail) {
       << report();
 }
 
+// A cross fade goes when the clipitem after it is cut at its head; the two
+// clipitems then meet at the fade's edit point instead of overlapping.
+TEST_F(SyncToTheFrame, ClipitemsMeetWhereACrossFadeGoes) {
+  Project p;
+  p.cameras = {camera("C2", 90000, 1000)};
+  p.sounds = {sound("S5", 90005, 800)};  // covers camera frames 5 to 805
+  p.sequence_duration = 300;
+  p.camera_tracks = {
+      {Item{"C2", 600, 720, 0, -1}, transition(100, 120), Item{"C2", 0, 200, -1, 300}}};
+  const document::Document output = sync_sequence(p);
+  std::size_t checked = 0;
+  EXPECT_EQ(check_synced_sequence(output, p, {}, checked), std::vector<std::string>{});
+  EXPECT_EQ(checked, 4U);
+  // By hand: the second cut's sound in point 0 - 5 is cut by 5 frames, so it
+  // would start at 105, inside the first cut (0 to 120). Both meet at the
+  // fade's middle, 110: the first ends there (out 715 - 10 = 705), the second
+  // starts there (in 0 + 5 = 5).
+  const auto track = output.select_first("sequence/media/audio/track");
+  EXPECT_TRUE(track->select_all("transitionitem").empty());
+  EXPECT_EQ(texts(track->select_all("clipitem/in")), (std::vector<std::string>{"595", "5"}));
+  EXPECT_EQ(texts(track->select_all("clipitem/out")), (std::vector<std::string>{"705", "195"}));
+  EXPECT_EQ(texts(track->select_all("clipitem/start")), (std::vector<std::string>{"0", "110"}));
+  EXPECT_EQ(texts(track->select_all("clipitem/end")), (std::vector<std::string>{"110", "300"}));
+}
+
 TEST_F(SyncToTheFrame, EachCutHasItsOwnSound) {
   Project p;
   p.cameras = {camera("C3", 90000, 3000)};

@@ -261,6 +261,7 @@ inline std::vector<std::string> check_synced_sequence(const document::Document& 
   const std::size_t new_count = tracks.size() - camera_count;
   for (std::size_t t = 0; t < new_count; ++t) {
     const std::vector<document::Node> elements = elements_of(tracks[t]);
+    std::int64_t track_end = 0;
     if (elements.empty()) {
       problems.push_back("new track " + std::to_string(t + 1) + " has no clipitem");
     }
@@ -279,6 +280,12 @@ inline std::vector<std::string> check_synced_sequence(const document::Document& 
         continue;
       }
       const Span s = span_at(elements, i);
+      // Clipitems of one track overlap only under a transition between them.
+      if (s.start < track_end && !s.head_transition) {
+        problems.push_back(where + ": starts at " + std::to_string(s.start) +
+                           " before the clipitem before it ends at " + std::to_string(track_end));
+      }
+      track_end = s.end;
       const std::int64_t in = integer(n, "in");
       const std::int64_t out = integer(n, "out");
       const std::int64_t duration = integer(n, "duration");
