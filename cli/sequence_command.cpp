@@ -23,7 +23,39 @@ namespace {
 struct SequenceOptions {
   SyncOptions sync;
   std::int64_t camera_tracks = 2;
+  std::string sequence;  // by id or name; empty: the first with audio clip items
 };
+
+std::string listed(const std::vector<pairloom::session::SequenceName>& sequences) {
+  std::string text;
+  for (const auto& sequence : sequences) {
+    text += "  \"" + sequence.name + "\" (id \"" + sequence.id + "\")\n";
+  }
+  return text;
+}
+
+// Whether --sequence names exactly one sequence of the loaded file; says why
+// not on standard error.
+bool sequence_found(const pairloom::session::Session& session, const std::string& wanted) {
+  if (wanted.empty()) {
+    return true;
+  }
+  const auto named = session.sequences_named(wanted);
+  if (named.size() == 1) {
+    return true;
+  }
+  if (named.empty()) {
+    CommandContext::error("no sequence is named \"" + wanted + "\"");
+    const auto all = session.named_sequences();
+    std::cerr << (all.empty() ? "The file has no sequence.\n"
+                              : "The file's sequences:\n" + listed(all));
+  } else {
+    CommandContext::error(std::to_string(named.size()) + " sequences are named \"" + wanted +
+                          "\"; name one by its id");
+    std::cerr << listed(named);
+  }
+  return false;
+}
 
 ExitStatus run_sequence(const SequenceOptions& options, const CommandContext& context) {
   const std::string& input = options.sync.input;
@@ -32,14 +64,18 @@ ExitStatus run_sequence(const SequenceOptions& options, const CommandContext& co
   }
 
   RunProgress progress(context);
-  pairloom::session::OpenOutcome opened =
-      pairloom::session::open(input, opening_settings(options.sync), progress);
+  pairloom::session::OpeningSettings opening = opening_settings(options.sync);
+  opening.sequence = options.sequence;
+  pairloom::session::OpenOutcome opened = pairloom::session::open(input, opening, progress);
   progress.finish();
   if (const auto stop = stop_after_loading(opened, input)) {
     return *stop;
   }
   ProcessHold& hold = process_hold();
   hold.session = std::move(opened.session);
+  if (!sequence_found(*hold.session, options.sequence)) {
+    return ExitStatus::wrong_usage;
+  }
   if (const std::optional<std::string> warning = hold.session->ends_early_warning()) {
     std::cerr << *warning << std::flush;
   }
@@ -102,6 +138,13 @@ void add_sequence_command(CLI::App& app, CommandContext& context) {
       ->type_name("N")
       ->capture_default_str()
       ->check(whole_number_at_least(1, "camera tracks"))
+      ->group(kMatchingGroup);
+  command
+      ->add_option("--sequence", options->sequence,
+                   "The sequence to sync, by its id or its name (without it, the first "
+                   "sequence with audio clip items); a name several sequences share is "
+                   "wrong usage, and the message lists them with their ids")
+      ->type_name("NAME|ID")
       ->group(kMatchingGroup);
   add_timecode_options(*command, options->sync, "camera files");
 

@@ -62,6 +62,8 @@ class SyncEngine {
   bool add_synced_to_clip_name = true;
   std::string lognotes_choice = "video";  // "audio" takes the sound clip's log notes
   std::int64_t camera_audio_tracks = 0;
+  // The sequence to sync, by id or name; empty: the first with audio clip items.
+  std::string sequence_wanted;
   std::string cocoa_dialog;  // path of the notification program used without a window
 
   // ---- Documents ----

@@ -156,9 +156,10 @@ void SyncEngine::make_tandrel_multiclips() {
     return;
   }
   EngineHost operation_host(ui(), progress_observer);
-  multiclips::MulticlipResult result = multiclips::make_multiclips(
-      {*xml_clone, bin_video_clips, files_array, video_frame, number_of_multiclip_angles},
-      operation_host);
+  multiclips::MulticlipResult result =
+      multiclips::make_multiclips({*xml_clone, bin_video_clips, files_array, video_frame,
+                                   number_of_multiclip_angles, audio_frame, offset_adjustment},
+                                  operation_host);
   multiclip_win_report = std::move(result.lines);
   multiclip_bin_merged_clips = std::move(result.last_members);
   multiclip_angles_nodes = std::move(result.last_angles);

@@ -43,7 +43,7 @@ void SyncEngine::parse_bins_xml(const std::string& path) {
   files_array = catalogue::catalogue_files(xml->select_all("file"));
   total_xml_elements = static_cast<std::int64_t>(clips.size());
 
-  const std::optional<document::Node> chosen = catalogue::choose_sequence(*xml);
+  const std::optional<document::Node> chosen = catalogue::choose_sequence(*xml, sequence_wanted);
   const std::int64_t sequences_chosen = chosen ? 1 : 0;
   const std::int64_t length = total_xml_elements * 2 + 4 * sequences_chosen;
   if (ui() != nullptr) {

@@ -16,6 +16,7 @@
 #include "engine/bins/clip_log.h"
 #include "engine/bins/match_outcome.h"
 #include "engine/bins/merged_clip.h"
+#include "engine/bins/merged_ids.h"
 #include "engine/bins/sync_timing.h"
 #include "engine/catalogue/clip_cataloguing.h"
 #include "engine/catalogue/clip_record.h"
@@ -147,12 +148,7 @@ BinSyncResult sync_bins(BinSyncInput& input, OperationHost& host) {
   const bool watched = host.watched();
 
   ClipElements elements(copy, pictures);
-  // A merged id must name no other clip: in files that number their clips
-  // ("masterclip-1" ... "masterclip-15") the id + "5" can be another's.
-  std::unordered_set<std::string> ids_in_use;
-  for (const Node& clip : copy.all_matches("//clip[@id]")) {
-    ids_in_use.insert(clip.attribute("id").value_or(""));
-  }
+  MergedIds merged_ids(copy, pictures);
   const bool drop_camera_audio = options.camera_audio == CameraAudio::drop;
   const bool mark_all_bins = options.new_bins == NewBins::all_clips;
 
@@ -249,15 +245,16 @@ BinSyncResult sync_bins(BinSyncInput& input, OperationHost& host) {
       matched_timebase = catalogue::timebase_of(v, *options.timecodes.picture);
     }
     clip_log += clip_log_line(v, a, *timing, options.trim, matched_timebase);
-    build_merged_clip(*c, v, a, *timing, camera_sound_count, options.merged_clip, &ids_in_use);
+    build_merged_clip(*c, v, a, *timing, camera_sound_count, options.merged_clip,
+                      merged_ids.give(v.clip_id));
     host.progress_advance();
   }
 
   if (options.make_multiclips) {
-    result.multiclips =
-        multiclips::make_multiclips({copy, pictures, input.files, options.timecodes.picture,
-                                     options.number_of_multiclip_angles},
-                                    host);
+    result.multiclips = multiclips::make_multiclips(
+        {copy, pictures, input.files, options.timecodes.picture, options.number_of_multiclip_angles,
+         options.timecodes.sound, options.offset_adjustment},
+        host);
     lists.multiclips = result.multiclips->lines;
   }
 

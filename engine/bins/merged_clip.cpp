@@ -179,21 +179,14 @@ NodeList link_set_nodes(const Node& context, const LinkSet& ids) {
 
 void build_merged_clip(const Node& clip, catalogue::ClipRecord& picture,
                        catalogue::ClipRecord& sound, const SyncTiming& t,
-                       std::int64_t camera_sound_count, const MergedClipOptions& options,
-                       std::unordered_set<std::string>* ids_in_use) {
-  std::string merged_id = picture.clip_id + "5";
-  if (ids_in_use != nullptr) {
-    // A clip merged by an earlier run over the same copy keeps its id.
-    const std::optional<std::string> own_id = clip.attribute("id");
-    if (own_id && own_id == picture.synced_clip_id) {
-      merged_id = *own_id;
-    }
-    while (ids_in_use->count(merged_id) != 0 && merged_id != own_id) {
-      merged_id += "5";
-    }
-    ids_in_use->insert(merged_id);
-  }
+                       std::int64_t camera_sound_count, const MergedClipOptions& options) {
+  build_merged_clip(clip, picture, sound, t, camera_sound_count, options, picture.clip_id + "5");
+}
 
+void build_merged_clip(const Node& clip, catalogue::ClipRecord& picture,
+                       catalogue::ClipRecord& sound, const SyncTiming& t,
+                       std::int64_t camera_sound_count, const MergedClipOptions& options,
+                       const std::string& merged_id) {
   // Bins, mono layouts, no source channels.
   mark_bins_synced(clip, picture.enclosing_bins.size());
   set_all(clip.select_all("media/audio/layout"), "mono");

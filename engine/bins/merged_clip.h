@@ -13,7 +13,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "engine/base/choices.h"
@@ -88,12 +87,16 @@ struct LinkSet {
 // document are not changed.
 // `clip` is an element of the working copy, which no record refers into below
 // its clip elements: the links and source channels it drops are freed at once.
-// When `ids_in_use` is given (the ids of the document's clips and of the
-// merged clips already made), M gains another "5" for as long as it names one
-// of them, so that it never names another clip; M then joins the set.
+void build_merged_clip(const document::Node& clip, catalogue::ClipRecord& picture,
+                       catalogue::ClipRecord& sound, const SyncTiming& t,
+                       std::int64_t camera_sound_count, const MergedClipOptions& options);
+
+// The same with the merged clip's id M given (see MergedIds), written
+// wherever the id above is: the clip's id, every "masterclipid" and
+// picture.synced_clip_id.
 void build_merged_clip(const document::Node& clip, catalogue::ClipRecord& picture,
                        catalogue::ClipRecord& sound, const SyncTiming& t,
                        std::int64_t camera_sound_count, const MergedClipOptions& options,
-                       std::unordered_set<std::string>* ids_in_use = nullptr);
+                       const std::string& merged_id);
 
 }  // namespace pairloom::bins

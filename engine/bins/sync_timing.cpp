@@ -42,10 +42,17 @@ std::optional<SyncTiming> compute_sync_timing(const TimingInputs& in) {
       timecode::to_picture_frames(in.sound_frame, in.sound_timebase, in.picture_timebase);
   const auto duration =
       timecode::to_picture_frames(in.sound_duration, in.sound_timebase, in.picture_timebase);
-  if (!frame || !duration)
+  // The offset slips the sound's start by whole sound frames, as in matching;
+  // the slipped start is then counted in picture frames.
+  const Wide slipped_frame = Wide{in.sound_frame} + in.offset_adjustment;
+  const auto slipped = fits(slipped_frame)
+                           ? timecode::to_picture_frames(static_cast<std::int64_t>(slipped_frame),
+                                                         in.sound_timebase, in.picture_timebase)
+                           : std::nullopt;
+  if (!frame || !duration || !slipped)
     return std::nullopt;
 
-  const Wide syncoffset = Wide{*frame} - in.picture_frame + in.offset_adjustment;
+  const Wide syncoffset = Wide{*slipped} - in.picture_frame;
   const Wide video_start = syncoffset < 0 ? -syncoffset : 0;
   const Wide audio_start = syncoffset < 0 ? 0 : syncoffset;
   const Wide video_end = video_start + in.picture_duration;

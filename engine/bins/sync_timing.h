@@ -17,7 +17,7 @@ namespace pairloom::bins {
 struct SyncTiming {
   std::int64_t adjusted_audio_frame = 0;     // sound start in picture frames
   std::int64_t adjusted_audio_duration = 0;  // sound length in picture frames
-  std::int64_t syncoffset = 0;               // sound start - picture start + offset_adjustment
+  std::int64_t syncoffset = 0;               // slipped sound start - picture start
   std::int64_t video_start = 0;
   std::int64_t video_end = 0;
   std::int64_t audio_start = 0;
@@ -62,8 +62,9 @@ struct TimingInputs {
 //  - adjusted_audio_frame and adjusted_audio_duration by
 //    timecode::to_picture_frames
 //    (the part of a second is kept; the offset is not added here);
-//  - syncoffset = adjusted_audio_frame - picture_frame + offset_adjustment,
-//    the offset counted in picture frames; negative when the sound starts first;
+//  - syncoffset = converted(sound_frame + offset_adjustment) - picture_frame,
+//    the offset counted in sound frames as in matching and the slipped start
+//    converted like adjusted_audio_frame; negative when the sound starts first;
 //  - the spans: the later starter starts at |syncoffset|, the other at 0;
 //  - the marks by trim preference: "common duration" marks the common stretch
 //    (later start to earlier end) on the clip and on its sound, and leaves the

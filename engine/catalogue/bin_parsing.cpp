@@ -51,6 +51,41 @@ void remove_multiclips(const document::Node& sequence) {
   sequence.select_all("multiclip").remove();
 }
 
+std::vector<SequenceName> named_sequences(const document::Document& xml) {
+  std::vector<SequenceName> sequences;
+  for (const document::Node& sequence : xml.select_all("sequence")) {
+    if (const std::optional<document::Node> name = sequence.child_element("name")) {
+      sequences.push_back({sequence, sequence.attribute("id").value_or(""), name->text_content()});
+    }
+  }
+  return sequences;
+}
+
+std::vector<SequenceName> sequences_named(const document::Document& xml, std::string_view wanted) {
+  std::vector<SequenceName> by_name;
+  for (SequenceName& sequence : named_sequences(xml)) {
+    if (!sequence.id.empty() && sequence.id == wanted) {
+      return {std::move(sequence)};
+    }
+    if (sequence.name == wanted) {
+      by_name.push_back(std::move(sequence));
+    }
+  }
+  return by_name;
+}
+
+std::optional<document::Node> choose_sequence(const document::Document& xml,
+                                              std::string_view wanted) {
+  if (wanted.empty()) {
+    return choose_sequence(xml);
+  }
+  const std::vector<SequenceName> named = sequences_named(xml, wanted);
+  if (named.size() != 1) {
+    return std::nullopt;
+  }
+  return named.front().sequence;
+}
+
 MulticlipGateResult pass_multiclip_gate(const document::Node& sequence,
                                         const std::string& notification_program,
                                         OperationHost& host) {

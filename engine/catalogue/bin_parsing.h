@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/base/operation_host.h"
@@ -32,6 +33,28 @@ void import_only_when_missing(document::Document& xml);
 // The sequence that holds the document's first audio clip item on one of its
 // own audio tracks, or none.
 [[nodiscard]] std::optional<document::Node> choose_sequence(const document::Document& xml);
+
+// A sequence of the document as the user may name it.
+struct SequenceName {
+  document::Node sequence;
+  std::string id;  // its `id`, empty when it has none
+  std::string name;
+};
+
+// The sequences the document describes (each `sequence` element with a
+// `name` child, in document order; the references without one are left out).
+[[nodiscard]] std::vector<SequenceName> named_sequences(const document::Document& xml);
+
+// The sequences `wanted` names: the one whose id it is, else every one whose
+// name it is. Empty when none is.
+[[nodiscard]] std::vector<SequenceName> sequences_named(const document::Document& xml,
+                                                        std::string_view wanted);
+
+// The sequence the user asked for: an empty `wanted` leaves the choice to
+// choose_sequence above; otherwise the one sequence `wanted` names, or none
+// when it names none or several.
+[[nodiscard]] std::optional<document::Node> choose_sequence(const document::Document& xml,
+                                                            std::string_view wanted);
 
 // How the question about a sequence's uncollapsed multiclips ended.
 enum class MulticlipGate {

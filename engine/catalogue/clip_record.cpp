@@ -14,6 +14,21 @@ std::string text_or_empty(const document::Node& clip, ChildPath path) {
 
 }  // namespace
 
+std::string clip_log_fps(std::string_view timebase, std::string_view ntsc) {
+  if (ntsc == "TRUE") {
+    if (timebase == "24") {
+      return "23.976";
+    }
+    if (timebase == "60") {
+      return "59.94";
+    }
+  }
+  if (timebase == "30") {
+    return "29.97";
+  }
+  return std::string(timebase);
+}
+
 std::optional<ClipRecord> read_clip_element(const document::Node& clip, ClipKind kind) {
   ClipRecord record;
   record.kind = kind;
@@ -40,7 +55,7 @@ std::optional<ClipRecord> read_clip_element(const document::Node& clip, ClipKind
     }
     const auto ntsc = child_path_text(clip, {"rate", "ntsc"});
     record.ale_video_format = (*timebase == "30" || ntsc == "TRUE") ? "NTSC" : "PAL";
-    record.ale_fps = *timebase == "30" ? "29.97" : *timebase;
+    record.ale_fps = clip_log_fps(*timebase, ntsc.value_or(""));
     record.defaultangle = leading_integer(text_or_empty(clip, {"defaultangle"}));
   } else {
     record.description = text_or_empty(clip, {"logginginfo", "description"});
@@ -86,6 +101,9 @@ void copy_file_timecodes(ClipRecord& clip, const FileRecord& file) {
   clip.aux2_timebase = file.aux2_timebase;
   if (clip.kind == ClipKind::picture) {
     clip.source_displayformat = file.source_displayformat;
+    if (file.video_height == 1080 || file.video_height == 720) {
+      clip.ale_video_format = std::to_string(*file.video_height);
+    }
   } else {
     clip.sound_frame = file.sound_frame;
     clip.sound_timebase = file.sound_timebase;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/document/document.h"
@@ -56,7 +57,7 @@ struct ClipRecord {
   std::optional<std::int64_t> sound_frame;     // sound clips only
   std::optional<std::int64_t> sound_timebase;  // sound clips only
 
-  std::string ale_video_format;  // picture clips only: "NTSC" or "PAL"
+  std::string ale_video_format;  // picture clips only: "1080", "720", "NTSC" or "PAL"
   std::string ale_fps;           // picture clips only
 
   document::NodeList link_nodes;  // never empty
@@ -96,7 +97,13 @@ struct FileRecord;
 
 // Copies the media file's timecode fields into the clip record: source, aux1
 // and aux2 for every clip, `source_displayformat` for picture clips, the sound
-// timecode for sound clips.
+// timecode for sound clips. A picture file 1080 or 720 lines high makes that
+// number the clip's `ale_video_format`.
 void copy_file_timecodes(ClipRecord& clip, const FileRecord& file);
+
+// The clip log's frame rate for a picture clip's `rate`: timebase 24, 30 or 60
+// with `ntsc` "TRUE" gives "23.976", "29.97" or "59.94"; timebase 30 gives
+// "29.97" whatever `ntsc` says; any other timebase is written as it stands.
+[[nodiscard]] std::string clip_log_fps(std::string_view timebase, std::string_view ntsc);
 
 }  // namespace pairloom::catalogue

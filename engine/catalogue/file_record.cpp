@@ -81,6 +81,10 @@ std::optional<FileRecord> make_file_record(const document::Node& file) {
   }
   record.duration = leading_integer(duration->text_content());
   record.xml = file;
+  if (const auto height =
+          child_path_text(file, {"media", "video", "samplecharacteristics", "height"})) {
+    record.video_height = leading_integer(*height);
+  }
   if (trace::enabled()) {
     trace::line("file " + record.id + " \"" + record.name + "\"");
   }

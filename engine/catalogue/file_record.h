@@ -24,6 +24,8 @@ struct FileRecord {
   std::optional<std::int64_t> aux2_frame;
   std::optional<std::int64_t> sound_timebase;
   std::optional<std::int64_t> sound_frame;
+  // The picture's height in lines (media/video/samplecharacteristics/height).
+  std::optional<std::int64_t> video_height;
 
   // The `file` element itself, in the loaded Document.
   std::optional<document::Node> xml;

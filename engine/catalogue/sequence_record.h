@@ -2,7 +2,6 @@
 // The catalogued sequence and the distinct media files of its audio clipitems.
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,21 +19,6 @@ struct SequenceAudioRecord {
   std::int64_t subframeoffset = 0;
   std::int64_t syncoffset = 0;
   std::string file_id;
-  std::optional<std::string> replacement_file_id;
-
-  // Written by sequence syncing: the bin sound clip that replaces the camera
-  // file's sound, and where that sound sits against the camera file.
-  std::optional<std::string> replacement_clip_id;
-  std::optional<std::string> replacement_name;
-  std::optional<std::int64_t> replacement_number_of_audio_tracks;
-  // The file elements of the mono recordings a polyphonic record stands for.
-  std::optional<std::vector<document::Node>> replacement_files_xml;
-  // The sound clip's links, each written `linky_dinky` and holding only its
-  // `linkclipref` (and whatever else a link held besides the indexes), in a
-  // document of their own shared by the copies of this record.
-  std::shared_ptr<document::Document> link_document;
-  document::NodeList link_markup;
-  std::optional<std::int64_t> frame;  // the sound start in the camera file's frames
 };
 
 struct SequenceRecord {

@@ -279,8 +279,10 @@ LoadResult load_document_file(const std::filesystem::path& path,
     }
     ends_early = ends_early_line(parsed.problems, text);
   }
-  const std::optional<Node> first = parsed.document.children().first();
-  std::string root_name = first.has_value() ? first->name() : std::string{};
+  // The root element decides what the file is: a comment or a processing
+  // instruction in front of it changes nothing.
+  const std::optional<Node> root = parsed.document.root();
+  std::string root_name = root.has_value() ? root->name() : std::string{};
   return LoadResult{LoadedDocument{std::move(parsed.document), std::move(root_name), parse_count},
                     std::nullopt, ends_early};
 }

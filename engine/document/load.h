@@ -16,9 +16,9 @@ namespace pairloom::document {
 
 struct LoadedDocument {
   Document document;
-  // Name of the document's first top-level node: the name declared by the
-  // document type declaration when there is one ("xmeml"), otherwise the name
-  // of the first node after the XML declaration.
+  // Name of the document's root element ("xmeml" for an interchange file),
+  // whatever comments, processing instructions or document type declaration
+  // stand before it; empty when there is none.
   std::string root_name;
   // How many times the text was parsed: 1 for a file without problems, 2 or 3
   // when it was repaired.

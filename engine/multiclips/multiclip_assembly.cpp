@@ -166,20 +166,30 @@ MulticlipResult make_multiclips(const MulticlipInput& input, OperationHost& host
   if (!video_frame) {
     trace_line("multiclips: no picture timecode chosen, so no clip has a start");
   }
-  // The sound file's start counted in the member's picture frames, so that a
-  // media delay is a difference of two picture positions even when the sound
-  // timecode runs at another rate (30 fps sound beside 23.976 picture).
+  // The sound file's start under the chosen sound timecode, slipped by the
+  // offset and counted in the member's picture frames, so that a media delay is
+  // a difference of two picture positions even when the sound timecode runs at
+  // another rate (30 fps sound beside 23.976 picture). Before the choice the
+  // source timecode counts. None when the file lacks the timecode.
+  const catalogue::TimecodeField sound_field =
+      input.sound_timecode.value_or(catalogue::TimecodeField::source);
   const auto sound_start_for = [&](const ClipRecord& record,
-                                   const FileRecord& sound) -> std::int64_t {
+                                   const FileRecord& sound) -> std::optional<std::int64_t> {
+    const std::optional<std::int64_t> frame = catalogue::frame_of(sound, sound_field);
+    const std::optional<std::int64_t> sound_timebase = catalogue::timebase_of(sound, sound_field);
     const std::optional<std::int64_t> picture_timebase =
         video_frame ? catalogue::timebase_of(record, *video_frame) : std::nullopt;
-    if (sound.source_timebase && picture_timebase && *sound.source_timebase != *picture_timebase) {
-      if (const std::optional<std::int64_t> converted = timecode::to_picture_frames(
-              *sound.source_frame, *sound.source_timebase, *picture_timebase)) {
-        return *converted;
-      }
+    if (!frame) {
+      return std::nullopt;
     }
-    return *sound.source_frame;
+    std::int64_t slipped = 0;
+    if (__builtin_add_overflow(*frame, input.offset_adjustment, &slipped)) {
+      return std::nullopt;
+    }
+    if (!sound_timebase || !picture_timebase) {
+      return slipped;
+    }
+    return timecode::to_picture_frames(slipped, *sound_timebase, *picture_timebase);
   };
 
   std::vector<std::optional<TimecodeRange>> ranges(bin_video_clips.size());
@@ -228,9 +238,9 @@ MulticlipResult make_multiclips(const MulticlipInput& input, OperationHost& host
     if (sound == nullptr) {
       continue;
     }
-    if (!sound->source_frame) {
+    if (!sound_start_for(v, *sound)) {
       trace_line("multiclip: the sound file \"" + sound->id + "\" of \"" + v.name +
-                 "\" has no source timecode to measure media delays from");
+                 "\" has no start under the chosen sound timecode to measure media delays from");
       continue;
     }
     const std::optional<std::int64_t> v_start = start_of(v);
@@ -299,8 +309,8 @@ MulticlipResult make_multiclips(const MulticlipInput& input, OperationHost& host
       angles.push_back(record.merged_clip->deep_copy());
       // Every member has a start: v was asked for candidates by its start, and
       // only records with a start are candidates.
-      media_delays.push_back(
-          clamped_difference(start_of(record).value_or(0), sound_start_for(record, *sound)));
+      media_delays.push_back(clamped_difference(start_of(record).value_or(0),
+                                                sound_start_for(record, *sound).value_or(0)));
     }
 
     // The multiclip clip.

@@ -25,13 +25,18 @@ namespace pairloom::multiclips {
 // What the grouping reads and edits: the working copy that holds the merged
 // clips (each picture record's `merged_clip`), the picture records (marked
 // `used_in_multiclip` when grouped), the media files (for the sound's start)
-// and the choices.
+// and the choices. An angle's media delay is its picture start minus the
+// sound file's start under the chosen sound timecode (source when none was
+// chosen), slipped by the offset
+// (sound frames) and counted in the angle's picture frames.
 struct MulticlipInput {
   document::Document& working_copy;
   std::vector<catalogue::ClipRecord>& pictures;
   const std::vector<catalogue::FileRecord>& files;
   std::optional<catalogue::TimecodeField> picture_timecode;
   std::int64_t number_of_angles = 2;  // at most this many cameras per multiclip; 2 or more
+  std::optional<catalogue::TimecodeField> sound_timecode;
+  std::int64_t offset_adjustment = 0;
 };
 
 struct MulticlipResult {

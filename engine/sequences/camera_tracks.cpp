@@ -53,19 +53,21 @@ std::vector<document::Node> audio_tracks_of(const document::Node& sequence) {
 }
 
 std::int64_t drop_repeated_camera_tracks(std::vector<document::Document>& tracks) {
+  // A track without clipitems plays nothing: it stays disabled and takes no
+  // part in the comparison.
+  std::erase_if(
+      tracks, [](const document::Document& track) { return track.select_all("clipitem").empty(); });
   std::int64_t kept_clipitems = 0;
   for (std::size_t n = tracks.size(); n-- > 1;) {
     const document::NodeList own = tracks[n].select_all("clipitem");
     const document::NodeList previous = tracks[n - 1].select_all("clipitem");
-    bool drop = own.empty() || previous.empty();
-    if (!drop) {
-      const auto own_ids = first_file_ids(own);
-      const auto previous_ids = first_file_ids(previous);
-      for (std::size_t k = 0; k < own_ids.size() && k < previous_ids.size(); ++k) {
-        if (own_ids[k] && previous_ids[k] && *own_ids[k] == *previous_ids[k]) {
-          drop = true;
-          break;
-        }
+    bool drop = false;
+    const auto own_ids = first_file_ids(own);
+    const auto previous_ids = first_file_ids(previous);
+    for (std::size_t k = 0; k < own_ids.size() && k < previous_ids.size(); ++k) {
+      if (own_ids[k] && previous_ids[k] && *own_ids[k] == *previous_ids[k]) {
+        drop = true;
+        break;
       }
     }
     if (drop) {

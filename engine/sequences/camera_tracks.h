@@ -18,13 +18,14 @@ namespace pairloom::sequences {
 // are none).
 [[nodiscard]] std::int64_t usable_camera_tracks(std::int64_t requested, std::size_t tracks);
 
-// Drops the copies that repeat their neighbour: walking from the last entry
-// down to the second, an entry is dropped when it or the entry before it has
-// no clipitems, or when their clipitems at one of the positions 0 to 4 refer
-// to the same file (the `id` of the first `file` inside each; clipitems
-// without one refer to none). The first entry always stays. Returns the
-// number of clipitems of the entries kept after the first, for the progress
-// count.
+// Drops the copies without clipitems, then those that repeat their
+// neighbour: walking from the last entry down to the second, an entry is
+// dropped when its clipitems and those of the entry before it (the nearest
+// higher-numbered camera track with clipitems) at one of the positions 0 to 4
+// refer to the same file (the `id` of the first `file` inside each;
+// clipitems without one refer to none). The first entry with clipitems always
+// stays; no entry is left when no track has clipitems. Returns the number of
+// clipitems of the entries kept after the first, for the progress count.
 [[nodiscard]] std::int64_t drop_repeated_camera_tracks(std::vector<document::Document>& tracks);
 
 struct CameraTrackPreparation {

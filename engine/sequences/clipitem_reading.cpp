@@ -50,7 +50,7 @@ std::optional<ClipitemValues> read_clipitem_values(const document::Node& clipite
   if (!name || !in || !out || !file || !start) {
     return std::nullopt;
   }
-  return ClipitemValues{name->inner_markup(), *in, *out, file->attribute("id").value_or(""),
+  return ClipitemValues{name->text_content(), *in, *out, file->attribute("id").value_or(""),
                         *start};
 }
 
@@ -62,7 +62,7 @@ std::string record_timecode(std::int64_t start, const catalogue::SequenceRecord&
 
 std::string name_for_report(const document::Node& clipitem) {
   if (const std::optional<document::Node> name = clipitem.select_first("name")) {
-    return name->inner_markup();
+    return name->text_content();
   }
   return clipitem.attribute("id").value_or("");
 }

@@ -35,7 +35,7 @@ namespace pairloom::sequences {
 // The values the matching reads. None when the clipitem lacks a `name`, `in`,
 // `out`, `file` or a start (see clipitem_start).
 struct ClipitemValues {
-  std::string name;  // inner markup of the first `name`
+  std::string name;  // the text of the first `name`
   std::int64_t in = 0;
   std::int64_t out = 0;
   std::string file_id;  // the `id` of the first `file`; empty when it has none
@@ -48,8 +48,8 @@ struct ClipitemValues {
 [[nodiscard]] std::string record_timecode(std::int64_t start,
                                           const catalogue::SequenceRecord& sequence);
 
-// The name a line about an unreadable clipitem gives it: the inner markup of
-// its first `name`, else its `id`.
+// The name a line about an unreadable clipitem gives it: the text of its
+// first `name`, else its `id`.
 [[nodiscard]] std::string name_for_report(const document::Node& clipitem);
 
 }  // namespace pairloom::sequences

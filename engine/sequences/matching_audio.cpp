@@ -1,7 +1,6 @@
 #include "engine/sequences/matching_audio.h"
 
 #include <algorithm>
-#include <memory>
 #include <utility>
 
 #include "engine/bins/audio_choice.h"
@@ -39,23 +38,32 @@ std::string joined_names(const std::vector<catalogue::ClipRecord>& sounds,
 }
 
 // Removes candidates recorded wholly after the clipitem's out point or before
-// its in point, frames compared as they stand.
+// its in point. The sound's slipped start and its length are counted in the
+// camera file's frames first, so that sound at another rate is measured in
+// the same frames as the marks.
 void prune_by_marks(std::vector<std::size_t>& candidates, const bins::SoundSearch& sounds,
-                    catalogue::TimecodeField sound_field, std::int64_t camera_start,
+                    catalogue::TimecodeField sound_field, const bins::PictureSpan& camera,
                     const ClipitemValues& values) {
   std::vector<std::size_t> kept;
   for (const std::size_t position : candidates) {
     const catalogue::ClipRecord& sound = sounds.sounds[position];
     const std::optional<std::int64_t> frame = catalogue::frame_of(sound, sound_field);
-    if (!frame) {
+    const std::optional<std::int64_t> timebase = catalogue::timebase_of(sound, sound_field);
+    if (!frame || !timebase) {
       continue;
     }
-    const std::int64_t start = frames_plus(*frame, sounds.offset_adjustment);
-    if (frames_plus(camera_start, values.out) < start) {
+    const std::optional<std::int64_t> start = timecode::to_picture_frames(
+        frames_plus(*frame, sounds.offset_adjustment), *timebase, camera.timebase);
+    const std::optional<std::int64_t> length =
+        timecode::to_picture_frames(sound.duration, *timebase, camera.timebase);
+    if (!start || !length) {
+      continue;
+    }
+    if (frames_plus(camera.frame, values.out) < *start) {
       trace::line("***** this audio was recorded after the out point");
       continue;
     }
-    if (frames_plus(camera_start, values.in) > frames_plus(start, sound.duration)) {
+    if (frames_plus(camera.frame, values.in) > frames_plus(*start, *length)) {
       trace::line("***** this audio was recorded before the in point");
       continue;
     }
@@ -101,32 +109,86 @@ void narrow_by_bins_and_names(std::vector<std::size_t>& candidates, const Matchi
   }
 }
 
-}  // namespace
-
-void take_replacement(catalogue::SequenceAudioRecord& record, const catalogue::ClipRecord& sound) {
-  record.replacement_file_id = sound.file_id;
-  record.replacement_clip_id = sound.clip_id;
-  record.replacement_name = sound.name;
-  record.replacement_number_of_audio_tracks = sound.number_of_audio_tracks;
-  record.replacement_files_xml = sound.files_xml;
-  const std::string text =
-      "<links>" + catalogue::working_copy_text(sound.link_nodes.serialize()) + "</links>";
-  auto links = std::make_shared<document::Document>(document::Document::parse(text).document);
-  document::NodeList kept;
-  if (const std::optional<document::Node> root = links->root()) {
-    for (const document::Node& child : root->children()) {
-      if (!child.is_element_named("linky_dinky")) {
-        continue;
-      }
-      for (const std::string_view name : {"mediatype", "trackindex", "clipindex", "groupindex"}) {
-        child.select_all(name).remove();
-      }
-      kept.push_back(child);
-    }
+// Where a sound clip lies against a camera file, in the camera's frames: its
+// start (`adjusted`), its start slipped by the offset (sound frames) less the
+// camera file's start (`sync_offset`), and its length. None when the sound
+// lacks the chosen timecode or a value does not fit.
+struct Placed {
+  std::int64_t adjusted = 0;
+  std::int64_t sync_offset = 0;
+  std::int64_t length = 0;
+};
+std::optional<Placed> placed_in_camera_frames(const catalogue::ClipRecord& sound,
+                                              catalogue::TimecodeField field,
+                                              const bins::PictureSpan& camera,
+                                              std::int64_t offset_adjustment) {
+  const std::optional<std::int64_t> frame = catalogue::frame_of(sound, field);
+  const std::optional<std::int64_t> timebase = catalogue::timebase_of(sound, field);
+  if (!frame || !timebase) {
+    return std::nullopt;
   }
-  record.link_document = std::move(links);
-  record.link_markup = std::move(kept);
+  const auto slipped = timecode::to_picture_frames(frames_plus(*frame, offset_adjustment),
+                                                   *timebase, camera.timebase);
+  const auto adjusted = timecode::to_picture_frames(*frame, *timebase, camera.timebase);
+  const auto length = timecode::to_picture_frames(sound.duration, *timebase, camera.timebase);
+  if (!slipped || !adjusted || !length) {
+    return std::nullopt;
+  }
+  return Placed{*adjusted, frames_minus(*slipped, camera.frame), *length};
 }
+
+// Whether the sound covers at least one frame of the clipitem's in to out.
+bool covers(const ClipitemSound& sound, const ClipitemValues& values) {
+  return cut_to_sound({values.in, values.out, 0, frames_minus(values.out, values.in)},
+                      sound.syncoffset, sound.duration)
+      .has_value();
+}
+
+// The match of a clipitem that already plays the bin sound clip `a`: its in
+// and out points are the sound's own, at offset 0.
+ClipitemMatch already_playing(const catalogue::ClipRecord& a, const ClipitemValues& values,
+                              const std::string& timecode, const MatchingInput& input) {
+  trace::line("the file is a bin sound clip's");
+  const std::optional<std::size_t> record = input.audio_records.find(values.file_id);
+  if (!record) {
+    return {MatchKind::not_found, not_found_line(timecode, values.name), std::nullopt, {}};
+  }
+  ClipitemSound own{sound_clip_of(a), 0, input.sequence.unique_audio_clips[*record].duration};
+  if (!covers(own, values)) {
+    return {MatchKind::not_found, not_found_line(timecode, values.name), std::nullopt, {}};
+  }
+  return {MatchKind::previously_synced,
+          timecode + " Previously synced " + quoted(values.name) + " in sequence " +
+              quoted(input.sequence.name) + " was synced with " + quoted(a.name) + " in bin " +
+              quoted(a.bin.value_or("")),
+          std::nullopt, std::move(own)};
+}
+
+// The line for several candidates left: mono files of one take, or sound
+// clips the rules cannot choose between.
+ClipitemMatch several_found(const std::vector<catalogue::ClipRecord>& sounds,
+                            const std::vector<std::size_t>& candidates,
+                            const ClipitemValues& values, const std::string& timecode) {
+  const std::string count = std::to_string(candidates.size());
+  const std::string names = joined_names(sounds, candidates);
+  if (multiclips::check_for_multiple_monos(sounds, candidates) ==
+      static_cast<std::int64_t>(candidates.size())) {
+    trace::line("ALL THESE AUDIO FILES ARE THE SAME TAKE");
+    return {MatchKind::multiple_monos,
+            timecode + " Found " + count + " audio clips for " + quoted(values.name) +
+                " (a single polyphonic clip of the take is needed instead of the mono clips: " +
+                names + ")",
+            std::nullopt,
+            {}};
+  }
+  return {MatchKind::several,
+          timecode + " Found " + count + " audio clips for " + quoted(values.name) +
+              " (unable to choose between " + names + ")",
+          std::nullopt,
+          {}};
+}
+
+}  // namespace
 
 ClipitemMatch find_matching_audio(const document::Node& clipitem, MatchingInput& input) {
   const catalogue::SequenceRecord& sequence = input.sequence;
@@ -143,7 +205,8 @@ ClipitemMatch find_matching_audio(const document::Node& clipitem, MatchingInput&
     trace::line("clipitem " + clipitem.attribute("id").value_or("") + " cannot be read");
     return {MatchKind::not_found,
             not_found_line(record_timecode(start.value_or(0), sequence), name_for_report(named)),
-            std::nullopt};
+            std::nullopt,
+            {}};
   }
   const std::string timecode = record_timecode(values->start, sequence);
   trace::line(timecode + " start " + std::to_string(values->start) + " first frame " +
@@ -153,23 +216,12 @@ ClipitemMatch find_matching_audio(const document::Node& clipitem, MatchingInput&
 
   // A clipitem that already plays a bin sound clip keeps it.
   if (const std::optional<std::size_t> sound = input.lookups.sounds_by_file.find(values->file_id)) {
-    trace::line("the file is a bin sound clip's");
-    const std::optional<std::size_t> record = input.audio_records.find(values->file_id);
-    if (!record) {
-      return {MatchKind::unrecorded, "", std::nullopt};
-    }
-    const catalogue::ClipRecord& a = input.sounds.sounds[*sound];
-    take_replacement(input.sequence.unique_audio_clips[*record], a);
-    return {MatchKind::previously_synced,
-            timecode + " Previously synced " + quoted(values->name) + " in sequence " +
-                quoted_sequence + " was synced with " + quoted(a.name) + " in bin " +
-                quoted(a.bin.value_or("")),
-            std::nullopt};
+    return already_playing(input.sounds.sounds[*sound], *values, timecode, input);
   }
 
   const std::optional<std::size_t> camera_position = input.lookups.files.find(values->file_id);
   if (!camera_position) {
-    return {MatchKind::not_found, not_found_line(timecode, values->name), std::nullopt};
+    return {MatchKind::not_found, not_found_line(timecode, values->name), std::nullopt, {}};
   }
   const catalogue::FileRecord& camera_file = input.sounds.files[*camera_position];
   const catalogue::TimecodeChoice choice = input.sounds.choice;
@@ -185,63 +237,41 @@ ClipitemMatch find_matching_audio(const document::Node& clipitem, MatchingInput&
   }
   trace::line("candidates: " + std::to_string(candidates.size()));
   if (candidates.size() > 1) {
-    prune_by_marks(candidates, input.sounds, *choice.sound, span->frame, *values);
+    prune_by_marks(candidates, input.sounds, *choice.sound, *span, *values);
   }
   if (candidates.empty()) {
-    return {MatchKind::not_found, not_found_line(timecode, values->name), std::nullopt};
+    return {MatchKind::not_found, not_found_line(timecode, values->name), std::nullopt, {}};
   }
   if (candidates.size() > 1) {
     narrow_by_bins_and_names(candidates, input, camera_file);
   }
   const std::vector<catalogue::ClipRecord>& sounds = input.sounds.sounds;
   if (candidates.size() > 1) {
-    const std::string count = std::to_string(candidates.size());
-    const std::string names = joined_names(sounds, candidates);
-    if (multiclips::check_for_multiple_monos(sounds, candidates) ==
-        static_cast<std::int64_t>(candidates.size())) {
-      trace::line("ALL THESE AUDIO FILES ARE THE SAME TAKE");
-      return {MatchKind::multiple_monos,
-              timecode + " Found " + count + " audio clips for " + quoted(values->name) +
-                  " (a single polyphonic clip of the take is needed instead of the mono clips: " +
-                  names + ")",
-              std::nullopt};
-    }
-    return {MatchKind::several,
-            timecode + " Found " + count + " audio clips for " + quoted(values->name) +
-                " (unable to choose between " + names + ")",
-            std::nullopt};
+    return several_found(sounds, candidates, *values, timecode);
   }
 
   const catalogue::ClipRecord& s = sounds[candidates.front()];
-  const std::optional<std::size_t> record = input.audio_records.find(values->file_id);
-  if (!record) {
-    return {MatchKind::unrecorded, "", std::nullopt};
+  if (!input.audio_records.find(values->file_id)) {
+    trace::line("the camera file has no audio record in the sequence");
+    return {MatchKind::not_found, not_found_line(timecode, values->name), std::nullopt, {}};
   }
-  const std::optional<std::int64_t> sound_frame = catalogue::frame_of(s, *choice.sound);
-  const std::optional<std::int64_t> sound_timebase = catalogue::timebase_of(s, *choice.sound);
-  const std::optional<std::int64_t> adjusted =
-      sound_frame && sound_timebase
-          ? timecode::to_picture_frames(*sound_frame, *sound_timebase, span->timebase)
-          : std::nullopt;
-  const std::optional<std::int64_t> length =
-      sound_timebase ? timecode::to_picture_frames(s.duration, *sound_timebase, span->timebase)
-                     : std::nullopt;
-  if (!adjusted || !length) {
-    return {MatchKind::not_found, not_found_line(timecode, values->name), std::nullopt};
+  const std::optional<Placed> placed =
+      placed_in_camera_frames(s, *choice.sound, *span, input.sounds.offset_adjustment);
+  if (!placed) {
+    return {MatchKind::not_found, not_found_line(timecode, values->name), std::nullopt, {}};
   }
-  const std::int64_t sync_offset =
-      frames_plus(frames_minus(*adjusted, span->frame), input.sounds.offset_adjustment);
-  catalogue::SequenceAudioRecord& e = input.sequence.unique_audio_clips[*record];
-  take_replacement(e, s);
-  e.frame = *adjusted;
-  e.duration = *length;
-  e.syncoffset = sync_offset;
-  trace::line(values->name + " synced with " + s.name + ": length " + std::to_string(*length) +
-              ", sync offset " + std::to_string(sync_offset));
+  ClipitemSound own{sound_clip_of(s), placed->sync_offset, placed->length};
+  trace::line(values->name + " synced with " + s.name + ": length " +
+              std::to_string(placed->length) + ", sync offset " +
+              std::to_string(placed->sync_offset));
+  if (!covers(own, *values)) {
+    trace::line("***** the sound covers no frame of the clipitem");
+    return {MatchKind::not_found, not_found_line(timecode, values->name), std::nullopt, {}};
+  }
   return {MatchKind::synced,
           timecode + " " + quoted(values->name) + " in sequence " + quoted_sequence +
               " was synced with " + quoted(s.name) + " in bin " + quoted(s.bin.value_or("")),
-          adjusted};
+          placed->adjusted, std::move(own)};
 }
 
 }  // namespace pairloom::sequences

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/sequences/prototype_tracks.h"
 #include "engine/trace/trace.h"
 
 namespace pairloom::sequences {
@@ -30,10 +31,10 @@ std::optional<document::Node> insert_track(const document::Node& audio_section,
 
 }  // namespace
 
-NewTracksResult add_new_audio_tracks(const document::Document& prototype, NewTracksInput& input,
+NewTracksResult add_new_audio_tracks(const PrototypeTrack& prototype_track, NewTracksInput& input,
                                      OperationHost& host) {
   NewTracksResult result;
-  const std::optional<document::Node> prototype_root = prototype.root();
+  const std::optional<document::Node> prototype_root = prototype_track.prototype.root();
   if (!prototype_root) {
     return result;
   }
@@ -46,35 +47,30 @@ NewTracksResult add_new_audio_tracks(const document::Document& prototype, NewTra
                             " to Sequence " + std::to_string(input.sequence_index + 1) + "...\n");
     }
     trace::line("\nTrack A" + std::to_string(n));
-    const std::optional<document::Node> track =
-        insert_track(input.audio_section, working_copy.parse_fragment(markup));
+    const document::NodeList nodes = working_copy.parse_fragment(markup);
+    const std::optional<document::Node> track = insert_track(input.audio_section, nodes);
     if (!track) {
       continue;
     }
-    ++result.tracks_added;
     const std::string channel = std::to_string(n);
-    for (const document::Node& c : track->select_all("clipitem")) {
+    const document::NodeList clipitems = track->select_all("clipitem");
+    std::int64_t placed = 0;
+    for (std::size_t k = 0; k < clipitems.size(); ++k) {
+      const document::Node& c = clipitems[k];
       host.progress_advance();
-      if (c.children().empty()) {
+      const std::optional<ClipitemSound>& own =
+          k < prototype_track.sounds.size() ? prototype_track.sounds[k] : std::nullopt;
+      if (c.children().empty() || !own) {
         c.remove();
         continue;
       }
-      const std::optional<document::Node> file = c.select_first("file");
-      const std::string file_id = file ? file->attribute("id").value_or("") : std::string();
-      const std::optional<std::size_t> record =
-          file ? input.replacements.find(file_id) : std::nullopt;
-      if (!record) {
-        c.remove();
-        trace::line("    no sound for this clipitem, removed from track A" + channel);
-        continue;
-      }
-      const catalogue::SequenceAudioRecord& e = input.sequence.unique_audio_clips[*record];
-      if (e.replacement_number_of_audio_tracks.value_or(0) < n) {
+      const SoundClip& sound = own->sound;
+      if (sound.number_of_audio_tracks < n) {
         c.remove();
         trace::line("    not enough audio, removed from track A" + channel);
         continue;
       }
-      ++result.clipitems_placed;
+      ++placed;
       c.set_attribute("id", c.attribute("id").value_or("") + channel);
       const std::optional<document::Node> sourcetrack = c.select_first("sourcetrack");
       const std::optional<document::Node> trackindex =
@@ -84,20 +80,36 @@ NewTracksResult add_new_audio_tracks(const document::Document& prototype, NewTra
       } else {
         trace::line("no sourcetrack/trackindex in " + c.serialize());
       }
+      const std::optional<document::Node> file = c.select_first("file");
+      if (!file) {
+        continue;
+      }
       if (n == 1) {
-        const std::optional<std::size_t> described = input.file_index.find(file_id);
+        const std::optional<std::size_t> described = input.file_index.find(sound.file_id);
         if (described && input.files[*described].xml) {
           file->replace_with(input.files[*described].xml->serialize());
         } else {
-          trace::line("no media file described with the id " + file_id);
+          trace::line("no media file described with the id " + sound.file_id);
         }
-      } else if (e.replacement_files_xml) {
+      } else if (sound.files_xml) {
         const auto channel_index = static_cast<std::size_t>(n - 1);
-        if (channel_index < e.replacement_files_xml->size()) {
-          file->replace_with((*e.replacement_files_xml)[channel_index].serialize());
+        if (channel_index < sound.files_xml->size()) {
+          file->replace_with((*sound.files_xml)[channel_index].serialize());
         }
       }
     }
+    const std::vector<std::int64_t>& channels = prototype_track.transition_channels;
+    drop_transitions(
+        *track, [&channels, n](std::size_t k) { return k >= channels.size() || channels[k] < n; });
+    if (placed == 0) {
+      // No clipitem has sound on this channel: the track is not added.
+      nodes.remove();
+      --input.track_counter;
+      trace::line("    no clipitem on track A" + channel + ": not added");
+      continue;
+    }
+    ++result.tracks_added;
+    result.clipitems_placed += placed;
   }
   return result;
 }

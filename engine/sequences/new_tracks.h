@@ -2,10 +2,12 @@
 // New tracks: each prototype enters the sequence's working copy once per
 // sound channel, before the sequence's own audio tracks. Track n keeps the
 // clipitems whose sound has a channel n, numbered for that channel, and the
-// first track describes each sound file in full.
+// transitions whose clipitems are all there; the first track describes each
+// sound file in full. A track left without clipitems is not added.
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "engine/base/operation_host.h"
@@ -13,6 +15,7 @@
 #include "engine/catalogue/id_index.h"
 #include "engine/catalogue/sequence_record.h"
 #include "engine/document/document.h"
+#include "engine/sequences/clipitem_sound.h"
 #include "engine/sequences/sequence_lookups.h"
 
 namespace pairloom::sequences {
@@ -22,8 +25,6 @@ struct NewTracksInput {
   std::size_t sequence_index = 0;
   // The audio section of the sequence's working copy, which receives the tracks.
   document::Node audio_section;
-  // The sequence's audio records by replacement file.
-  const FirstPositions& replacements;
   const std::vector<catalogue::FileRecord>& files;
   const catalogue::FileIndex& file_index;
   // Tracks per prototype: one per sound channel.
@@ -37,12 +38,24 @@ struct NewTracksResult {
   std::int64_t clipitems_placed = 0;  // clipitems kept on the new tracks
 };
 
-// Inserts the copies of `prototype` for channels M down to 1 (M =
+// One prototype with what the phases before left beside it.
+struct PrototypeTrack {
+  const document::Document& prototype;
+  // Each clipitem's own sound, by its position among the prototype's
+  // clipitems (those without one were emptied).
+  const std::vector<std::optional<ClipitemSound>>& sounds;
+  // The fewest sound channels among the clipitems each kept transition
+  // touches, in track order.
+  const std::vector<std::int64_t>& transition_channels;
+};
+
+// Inserts the copies of the prototype for channels M down to 1 (M =
 // multi_track_audio_tracks), each in front of the tracks inserted before it:
 // after the audio section's own `out` element, or, when it has none, before
-// its first `track` (at its end when it has no track either). The prototype
-// is not changed.
-[[nodiscard]] NewTracksResult add_new_audio_tracks(const document::Document& prototype,
+// its first `track` (at its end when it has no track either). A transition
+// whose clipitems do not all have channel n leaves track n, its neighbours
+// taking their real start and end. The prototype is not changed.
+[[nodiscard]] NewTracksResult add_new_audio_tracks(const PrototypeTrack& track,
                                                    NewTracksInput& input, OperationHost& host);
 
 }  // namespace pairloom::sequences

@@ -26,17 +26,6 @@ FirstPositions audio_records_by_file(const std::vector<catalogue::SequenceAudioR
   return positions;
 }
 
-FirstPositions audio_records_by_replacement(
-    const std::vector<catalogue::SequenceAudioRecord>& records) {
-  FirstPositions positions;
-  for (std::size_t i = 0; i < records.size(); ++i) {
-    if (records[i].replacement_file_id) {
-      positions.add(*records[i].replacement_file_id, i);
-    }
-  }
-  return positions;
-}
-
 SequenceLookups::SequenceLookups(const document::Document& xml,
                                  const std::vector<catalogue::FileRecord>& files_array,
                                  const std::vector<catalogue::ClipRecord>& pictures,

@@ -3,7 +3,7 @@
 // built once (per run or per sequence) so that a sequence of thousands of
 // clipitems costs no more than its clipitems: media files, bin picture and
 // sound clips and the document's clipitems by id, and a sequence's audio
-// records by camera file and by replacement file.
+// records by camera file.
 
 #include <cstddef>
 #include <optional>
@@ -33,12 +33,8 @@ class FirstPositions {
 // Bin clips by their `file_id`.
 [[nodiscard]] FirstPositions clips_by_file(const std::vector<catalogue::ClipRecord>& clips);
 
-// A sequence's audio records by `file_id` (the camera file), and by
-// `replacement_file_id` (the sound file that replaced it; records without one
-// are left out).
+// A sequence's audio records by `file_id` (the camera file).
 [[nodiscard]] FirstPositions audio_records_by_file(
-    const std::vector<catalogue::SequenceAudioRecord>& records);
-[[nodiscard]] FirstPositions audio_records_by_replacement(
     const std::vector<catalogue::SequenceAudioRecord>& records);
 
 // The run's look-ups into the catalogue and the loaded document.

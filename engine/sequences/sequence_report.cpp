@@ -29,6 +29,9 @@ SyncReport sequence_report(const std::vector<std::string>& no_timecode_lines,
   std::reverse(lines.problems.begin(), lines.problems.end());
   add_section(report, no_timecode_lines,
               std::to_string(no_timecode_lines.size()) + " clips had no timecode\n");
+  if (lines.sequence_worked_on && lines.found.empty()) {
+    report.message += "No clip of the sequence found its audio\n";
+  }
   add_section(report, lines.found,
               "Found audio for " + std::to_string(lines.found.size()) + " clips\n");
   add_section(report, lines.problems,

@@ -14,12 +14,14 @@ struct SequenceReportLines {
   std::vector<std::string> not_found;  // clipitems left without sound (matching)
   std::vector<std::string> problems;   // sound that covers less than the camera sound
   bool multiple_monos_found = false;   // some take was found as mono files only
+  bool sequence_worked_on = false;     // some sequence was synced
 };
 
 // The report: sections for the clips without timecode, the found lines, the
 // problem lines (in reverse order of their making) and the not-found lines,
 // each with its summary line when it is not empty, then the note about mono
-// files. `fails` counts the clips without timecode and the not-found lines.
+// files. When a sequence was worked on and no clipitem found its sound, the
+// summary says so. `fails` counts the clips without timecode and the not-found lines.
 [[nodiscard]] SyncReport sequence_report(const std::vector<std::string>& no_timecode_lines,
                                          SequenceReportLines lines);
 

@@ -86,11 +86,15 @@ SequenceSyncResult sync_sequences(SequenceSyncInput& input, OperationHost& host)
       continue;
     }
     const FirstPositions audio_records = audio_records_by_file(record.unique_audio_clips);
+    lines.sequence_worked_on = true;
 
     trace::line("\n\n1. FINDING MATCHING AUDIO");
     std::int64_t clip_counter = 0;
     MatchingInput matching{record, audio_records, input.pictures, input.sounds, lookups};
+    // Each clipitem's own sound, track by track, by its position on the track.
+    std::vector<std::vector<std::optional<ClipitemSound>>> sounds;
     for (const document::Document& track : record.unique_camera_audio_tracks) {
+      std::vector<std::optional<ClipitemSound>>& own = sounds.emplace_back();
       for (const document::Node& clipitem : track.select_all("clipitem")) {
         ++clip_counter;
         host.progress_advance();
@@ -99,6 +103,7 @@ SequenceSyncResult sync_sequences(SequenceSyncInput& input, OperationHost& host)
                                 " of the Sequence... \n");
         }
         ClipitemMatch match = find_matching_audio(clipitem, matching);
+        own.push_back(std::move(match.sound));
         switch (match.kind) {
           case MatchKind::previously_synced:
             lines.found.push_back(std::move(match.line));
@@ -115,8 +120,6 @@ SequenceSyncResult sync_sequences(SequenceSyncInput& input, OperationHost& host)
           case MatchKind::several:
             lines.not_found.push_back(std::move(match.line));
             break;
-          case MatchKind::unrecorded:
-            break;
         }
       }
     }
@@ -126,11 +129,14 @@ SequenceSyncResult sync_sequences(SequenceSyncInput& input, OperationHost& host)
     PrototypeInput prototype{record,        sequence_index,
                              audio_records, lookups.clipitems,
                              clip_counter,  result.multi_track_audio_tracks};
-    for (document::Document& track : record.unique_camera_audio_tracks) {
-      PrototypeResult made = create_prototype_audio_tracks(track, prototype, host);
+    std::vector<std::vector<std::int64_t>> transition_channels;
+    for (std::size_t t = 0; t < record.unique_camera_audio_tracks.size(); ++t) {
+      PrototypeResult made = create_prototype_audio_tracks(record.unique_camera_audio_tracks[t],
+                                                           sounds[t], prototype, host);
       for (std::string& line : made.problem_lines) {
         lines.problems.push_back(std::move(line));
       }
+      transition_channels.push_back(std::move(made.transition_channels));
     }
 
     trace::line("\n\n3. ADDING NEW AUDIO TRACKS");
@@ -138,18 +144,16 @@ SequenceSyncResult sync_sequences(SequenceSyncInput& input, OperationHost& host)
     const std::optional<document::Node> audio_section =
         sequence ? audio_section_of(*sequence) : std::nullopt;
     if (audio_section) {
-      const FirstPositions replacements = audio_records_by_replacement(record.unique_audio_clips);
       std::int64_t track_counter = 0;
-      NewTracksInput tracks{record,
-                            sequence_index,
-                            *audio_section,
-                            replacements,
-                            input.sounds.files,
-                            lookups.files,
-                            result.multi_track_audio_tracks,
+      NewTracksInput tracks{record,         sequence_index,
+                            *audio_section, input.sounds.files,
+                            lookups.files,  result.multi_track_audio_tracks,
                             track_counter};
-      for (const document::Document& prototype_track : record.unique_camera_audio_tracks) {
-        (void)add_new_audio_tracks(prototype_track, tracks, host);
+      for (std::size_t t = 0; t < record.unique_camera_audio_tracks.size(); ++t) {
+        const NewTracksResult added = add_new_audio_tracks(
+            {record.unique_camera_audio_tracks[t], sounds[t], transition_channels[t]}, tracks,
+            host);
+        result.clipitems_placed += added.clipitems_placed;
       }
     }
 

@@ -51,6 +51,8 @@ struct SequenceSyncResult {
   std::int64_t multi_track_audio_tracks = 0;
   // The converted sound start of the last timecode match.
   std::optional<std::int64_t> adjusted_audio_frame;
+  // The clipitems placed on the new tracks, one per clipitem and track.
+  std::int64_t clipitems_placed = 0;
 };
 
 [[nodiscard]] SequenceSyncResult sync_sequences(SequenceSyncInput& input, OperationHost& host);

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -31,6 +32,15 @@ struct OpeningSettings {
   // The file as the user knows it, in the progress heading and the warning
   // for a file cut short; the path when empty.
   std::string shown_name;
+  // The sequence to sync, by its id or its name; empty: the first sequence
+  // with audio clip items.
+  std::string sequence;
+};
+
+// A sequence of the file as the user may name it.
+struct SequenceName {
+  std::string id;  // its `id`, empty when it has none
+  std::string name;
 };
 
 // The chosen sequence: the one holding the first audio clip item.
@@ -113,6 +123,10 @@ class Session {
   // file and for a file that is not an interchange file.
   [[nodiscard]] std::optional<std::string> ends_early_warning() const;
   [[nodiscard]] bool has_sequence() const;
+  // The sequences the file describes, in its order, and those `wanted` names:
+  // the one whose id it is, else every one whose name it is.
+  [[nodiscard]] std::vector<SequenceName> named_sequences() const;
+  [[nodiscard]] std::vector<SequenceName> sequences_named(std::string_view wanted) const;
 
   // Syncs the bins' picture clips with their sound on a copy of the file.
   // The run uses the session's timecodes (choose_timecodes); the result's

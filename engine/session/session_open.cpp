@@ -98,7 +98,8 @@ OpenOutcome open(const std::string& path, const OpeningSettings& settings, Opera
   s.bins = s.xml.select_all("bin").size();
   s.clips = s.xml.select_all("clip").size();
   s.files = catalogue::catalogue_files(s.xml.select_all("file"));
-  s.sequence_element = catalogue::choose_sequence(s.xml);
+  s.sequence_wanted = settings.sequence;
+  s.sequence_element = catalogue::choose_sequence(s.xml, s.sequence_wanted);
   s.chosen_sequences = s.sequence_element ? 1 : 0;
   const auto length = static_cast<std::int64_t>(s.clips * 2 + 4 * s.chosen_sequences);
   host.progress_start("Analyzing \"" + s.shown_name + "\"...", length);

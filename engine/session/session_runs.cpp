@@ -183,7 +183,8 @@ std::optional<SequenceSyncResult> Session::sync_sequence(const SyncSettings& set
   // The run writes the synced sequence into its document: a copy, with the
   // sequence catalogued again there.
   document::Document copy = state_->xml.deep_copy();
-  const std::optional<document::Node> element = catalogue::choose_sequence(copy);
+  const std::optional<document::Node> element =
+      catalogue::choose_sequence(copy, state_->sequence_wanted);
   if (!element) {
     return std::nullopt;
   }

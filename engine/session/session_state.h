@@ -40,6 +40,8 @@ struct SessionState {
   std::vector<catalogue::FileRecord> files;
   std::vector<catalogue::ClipRecord> pictures;
   std::vector<catalogue::ClipRecord> sounds;
+  // The sequence the user named (empty: the first with audio clip items).
+  std::string sequence_wanted;
   // The chosen sequence's element, and its record once catalogued.
   std::optional<document::Node> sequence_element;
   std::optional<catalogue::SequenceRecord> sequence;

@@ -51,3 +51,27 @@ CatalogueSummary Session::summary() const {
 }
 
 }  // namespace pairloom::session
+
+namespace pairloom::session {
+namespace {
+
+std::vector<SequenceName> names_of(const std::vector<catalogue::SequenceName>& sequences) {
+  std::vector<SequenceName> names;
+  names.reserve(sequences.size());
+  for (const catalogue::SequenceName& sequence : sequences) {
+    names.push_back({sequence.id, sequence.name});
+  }
+  return names;
+}
+
+}  // namespace
+
+std::vector<SequenceName> Session::named_sequences() const {
+  return names_of(catalogue::named_sequences(state_->xml));
+}
+
+std::vector<SequenceName> Session::sequences_named(std::string_view wanted) const {
+  return names_of(catalogue::sequences_named(state_->xml, wanted));
+}
+
+}  // namespace pairloom::session

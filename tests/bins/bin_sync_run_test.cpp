@@ -222,12 +222,10 @@ TEST_F(BinSyncRun, DroppedCameraSoundAndAllBinsMarked) {
   EXPECT_EQ(clip_named(output(), "P1.mov")->all_matches("./media/audio/track").size(), 2U);
 }
 
-// Premiere Pro numbers clips masterclip-1, -2, ...: merging masterclip-8 would
-// give the id masterclip-85, which another clip already has, so it gains "5"s
-// until it names no clip: masterclip-8555 (masterclip-855 is taken too), and
-// masterclip-85 becomes masterclip-85555 (8555 was just given). Each record
-// must edit its own clip, in this run and in a second run over the same copy,
-// which keeps the ids.
+// Premiere Pro numbers clips masterclip-1, -2, ...: merging masterclip-8 gives
+// the id masterclip-85, which another clip already has, so it takes
+// masterclip-8555 (and masterclip-85 takes masterclip-85555). Each record must still
+// edit its own clip, in this run and in a second run over the same copy.
 TEST_F(BinSyncRun, MergedIdsThatMeetExistingIdsEditTheRightClips) {
   const std::string text =
       test_project({{.id = "masterclip-8", .name = "Eight.mov", .frame = 1000},
@@ -245,6 +243,8 @@ TEST_F(BinSyncRun, MergedIdsThatMeetExistingIdsEditTheRightClips) {
     const auto eighty_five = clip_named(out, "EightyFive Synced");
     ASSERT_TRUE(eight) << runs;
     ASSERT_TRUE(eighty_five) << runs;
+    // "masterclip-8" + "5" and "masterclip-85" + "5" name other clips of the
+    // input: "5" is appended until the id names none, nor an id given before.
     EXPECT_EQ(eight->attribute("id"), "masterclip-8555");
     EXPECT_EQ(eighty_five->attribute("id"), "masterclip-85555");
     // Each merged clip holds its own picture and its own sound, once.
@@ -309,13 +309,14 @@ TEST_F(BinSyncRun, ClipLog) {
       {"25 fps, full duration", pal, pal_sound, TrimPreference::full_duration, "PAL", "25",
        "PAL.mov\tVA1\tA001\t00:00:10:00\t00:00:14:00\t00:00:04:00\t25\tSR01\t00:00:10:00\t"
        "PAL.mov scene\t1\tnote\n"},
+      // Timebase 24 with ntsc TRUE runs at 23.976 frames a second.
       {"23.976 picture before 30 fps sound", film, film_sound, TrimPreference::common_duration,
-       "NTSC", "24",
-       "F.mov\tVA1\tA001\t01:00:00:00\t01:00:09:00\t00:00:09:00\t24\tSR01\t01:00:00:00\t"
+       "NTSC", "23.976",
+       "F.mov\tVA1\tA001\t01:00:00:00\t01:00:09:00\t00:00:09:00\t23.976\tSR01\t01:00:00:00\t"
        "F.mov scene\t1\tnote\n"},
       {"23.976 picture before 30 fps sound, full duration", film, film_sound,
-       TrimPreference::full_duration, "NTSC", "24",
-       "F.mov\tVA1\tA001\t01:00:00:00\t01:00:10:00\t00:00:10:00\t24\tSR01\t01:00:00:00\t"
+       TrimPreference::full_duration, "NTSC", "23.976",
+       "F.mov\tVA1\tA001\t01:00:00:00\t01:00:10:00\t00:00:10:00\t23.976\tSR01\t01:00:00:00\t"
        "F.mov scene\t1\tnote\n"},
   };
   for (const LogCase& c : cases) {

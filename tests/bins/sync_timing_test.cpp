@@ -65,6 +65,11 @@ TEST(SyncTiming, WorkedValues) {
       {"full, sound marks inside the picture span",
        {260, 25, 100, 250, 25, 200, 20, 90, 0, full_duration},
        {-10, 10, 110, 0, 200, 200, 10, 110, -1, 110, 20, 90}},
+      // The offset counts sound frames: 89990 + 3 at 25 fps is 215983.2 frames
+      // at 60, so the sound starts 17 picture frames before the picture.
+      {"offset 3 of 25 fps sound beside 59.94 picture",
+       {216000, 60, 300, 89990, 25, 5000, 0, 5000, 3, common_duration},
+       {-17, 17, 317, 0, 12000, 12000, 17, 317, 17, 317, 0, 5000}},
       {"sound 30 fps, picture 24: start 45 is 36",
        {30, 24, 100, 45, 30, 300, 0, 300, 0, common_duration},
        {6, 0, 100, 6, 246, 246, 6, 100, 6, 100, 0, 300}},

@@ -108,7 +108,7 @@ TEST_F(NestedBins, FileDescribedElsewhereAndMadeLinks) {
   EXPECT_EQ(v3.bin, std::nullopt);
   EXPECT_TRUE(v3.enclosing_bins.empty());
   EXPECT_EQ(v3.ale_video_format, "NTSC");
-  EXPECT_EQ(v3.ale_fps, "24");
+  EXPECT_EQ(v3.ale_fps, "23.976");  // timebase 24, ntsc TRUE
   EXPECT_EQ(v3.number_of_audio_tracks, 0);
 }
 

@@ -60,15 +60,14 @@ struct Pinned {
 };
 
 // Premiere Pro master clips of sound only; a file with a comment before its
-// root and no document type declaration (refused as not xmeml, as the loader
-// names its first node); clips only in a bin named "Multiclips" (left out);
-// files described directly under their clips (reported); a project-level
-// master clip.
+// root and no document type declaration (read as xmeml, its root element
+// deciding, and refused for its lack of sound clips); clips only in a bin named "Multiclips" (left
+// out); files described directly under their clips (reported); a project-level master clip.
 TEST(CorpusCatalogue, PinnedCounts) {
   const std::vector<Pinned> pinned = {
       {"premiere_cs6_project_audio_masterclips_bom.xml", 2, 0, 2, 1, 0, true,
        "No Video Clips with Timecode"},
-      {"lightworks_14_5_v5.xml", 5, 0, 0, 1, 0, false, "This is not a Final Cut Pro XML file"},
+      {"lightworks_14_5_v5.xml", 5, 0, 0, 1, 0, false, "No Audio Clips in the Bins"},
       {"fcp7_v1_bin_subclips_8ch_2000kb.xml", 73, 0, 0, 1, 0, false, "No Audio Clips in the Bins"},
       {"mam_v3_bin_source_clips_crlf.xml", 0, 0, 0, 1, 5, false, "No Audio Clips in the Bins"},
       {"lc_project_bin_masterclip_bom_crlf.xml", 1, 1, 0, 1, 0, false,

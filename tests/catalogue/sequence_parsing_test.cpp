@@ -61,7 +61,6 @@ TEST_F(SequenceParsing, OneRecordPerDistinctFileInTrackThenDocumentOrder) {
   EXPECT_EQ(clips[0].timebase, 25);
   EXPECT_EQ(clips[0].subframeoffset, 0);
   EXPECT_EQ(clips[0].syncoffset, 0);
-  EXPECT_EQ(clips[0].replacement_file_id, std::nullopt);
   EXPECT_EQ(clips[1].clipitem_id, "sa4");
   EXPECT_EQ(clips[1].file_id, "f3");
   EXPECT_EQ(clips[1].name, "Other file");

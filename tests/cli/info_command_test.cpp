@@ -106,7 +106,7 @@ TEST_F(InfoCommand, ExitStatuses) {
   EXPECT_EQ(tandrel({"info", data("catalogue/nested_bins.xml"), "--video-tc", "sound"}).status, 2);
   EXPECT_EQ(tandrel({"info"}).status, 2);
 
-  const Outcome refused = tandrel({"info", data("corpus/lightworks_14_5_v5.xml")});
+  const Outcome refused = tandrel({"info", data("catalogue/not_xmeml.xml")});
   EXPECT_EQ(refused.status, 3);
   EXPECT_TRUE(contains(refused.err,
                        "tandrel: This is not a Final Cut Pro XML file\n"

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tests/catalogue/catalogue_fixture.h"
 #include "tests/support/run_tandrel.h"
@@ -134,6 +135,63 @@ TEST_F(SequenceCommand, StatusesOfUnusableInput) {
     EXPECT_EQ(run.status, c.status) << c.arguments << "\n" << run.err;
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
     EXPECT_FALSE(fs::exists(scratch_ / "out.xml")) << c.arguments;
+  }
+}
+
+// --sequence picks the sequence by id or name; a name two sequences share, or
+// one no sequence has, is wrong usage that lists the candidates.
+TEST_F(SequenceCommand, SequenceChosenByNameOrId) {
+  const std::string text = read_text(project_);
+  const std::size_t from = text.find("<sequence id=\"seq-5\">");
+  const std::size_t to = text.find("</sequence>") + std::string("</sequence>").size();
+  ASSERT_NE(from, std::string::npos);
+  const std::string scene = text.substr(from, to - from);
+  std::string copies;
+  for (const char* id : {"seq-6", "seq-7"}) {
+    copies +=
+        replaced(replaced(scene, "seq-5", id), "<name>Scene 5</name>", "<name>Scene 6</name>");
+  }
+  const fs::path three = input("three.xml", replaced(text, "</xmeml>", copies + "</xmeml>"));
+  struct Case {
+    std::string option;
+    int status;
+    std::vector<std::string> err;  // texts standard error holds
+    const char* synced;            // the sequence renamed " Synced"
+  };
+  const std::vector<Case> cases = {
+      {"", 0, {}, "Scene 5"},
+      {"--sequence 'Scene 5'", 0, {}, "Scene 5"},
+      {"--sequence seq-7", 0, {}, "Scene 6"},
+      {"--sequence 'Scene 6'",
+       2,
+       {"tandrel: 2 sequences are named \"Scene 6\"; name one by its id\n",
+        "  \"Scene 6\" (id \"seq-6\")\n  \"Scene 6\" (id \"seq-7\")\n"},
+       nullptr},
+      {"--sequence Nope",
+       2,
+       {"tandrel: no sequence is named \"Nope\"\n",
+        "The file's sequences:\n  \"Scene 5\" (id \"seq-5\")\n  \"Scene 6\" (id \"seq-6\")\n"
+        "  \"Scene 6\" (id \"seq-7\")\n"},
+       nullptr},
+  };
+  for (const Case& c : cases) {
+    fs::remove(scratch_ / "out.xml");
+    const ProgramRun run = run_tandrel(
+        "sequence " + shell_quoted(three.string()) + " -q -o " + path("out.xml") + " " + c.option,
+        scratch_);
+    EXPECT_EQ(run.status, c.status) << c.option << "\n" << run.err;
+    for (const std::string& message : c.err) {
+      EXPECT_NE(run.err.find(message), std::string::npos) << c.option << "\n" << run.err;
+    }
+    if (c.synced == nullptr) {
+      EXPECT_FALSE(fs::exists(scratch_ / "out.xml")) << c.option;
+      continue;
+    }
+    const std::string out = file_text(scratch_ / "out.xml");
+    EXPECT_NE(out.find("<name>" + std::string(c.synced) + " Synced</name>"), std::string::npos)
+        << c.option;
+    EXPECT_EQ(out.find(" Synced</name>\n<duration>530"), out.rfind(" Synced</name>\n<duration>530"))
+        << c.option << ": one sequence synced";
   }
 }
 

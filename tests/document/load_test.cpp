@@ -153,9 +153,11 @@ TEST_F(LoadTest, RepairKeepsTheLineFeedsOfMultiLineText) {
   EXPECT_EQ(loaded.document.select_first("name")->text_content(), "bad");
 }
 
-TEST_F(LoadTest, RootNameIsTheFirstTopLevelNode) {
+TEST_F(LoadTest, RootNameIsTheRootElement) {
   EXPECT_EQ(load("<?xml version=\"1.0\"?>\n<!DOCTYPE xmeml>\n<xmeml/>").root_name, "xmeml");
-  EXPECT_EQ(load("<?xml version=\"1.0\"?>\n<!-- made by hand -->\n<xmeml/>").root_name, "comment");
+  // The root element decides, not a comment in front of it.
+  EXPECT_EQ(load("<?xml version=\"1.0\"?>\n<!-- made by hand -->\n<xmeml/>").root_name, "xmeml");
+  EXPECT_EQ(load("<?xml version=\"1.0\"?>\n<?tool here?>\n<xmeml/>").root_name, "xmeml");
   EXPECT_EQ(load("<project><clip/></project>").root_name, "project");
 }
 

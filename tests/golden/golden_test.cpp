@@ -105,7 +105,7 @@ TEST_P(Golden, RunMatchesTheExpectedFiles) {
 INSTANTIATE_TEST_SUITE_P(Cases, Golden,
                          ::testing::Values("dailies", "dailies_multiclips",
                                            "dailies_untrimmed_sound_names", "premiere_29_97_df",
-                                           "refused_no_sound_clips"));
+                                           "refused_no_sound_clips", "sequence_cuts_and_fades"));
 
 TEST(GoldenInput, IsACopyOfTheExampleProject) {
   EXPECT_TRUE(file_text(golden_root / "dailies" / "input.xml") ==

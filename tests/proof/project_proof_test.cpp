@@ -118,7 +118,11 @@ TEST_F(WrittenProjects, GoldenOutputsAndTheCorpusHold) {
     EXPECT_EQ(run.status, 0) << project << "\n" << run.out << run.err;
     EXPECT_NE(run.out.find("All holds."), std::string::npos) << project;
     if (i < golden_outputs) {
-      EXPECT_EQ(run.out.find("Checked 0 merged clips"), std::string::npos) << project;
+      // Each golden output holds what its run made: merged clips or a synced
+      // sequence.
+      EXPECT_EQ(run.out.find("Checked 0 merged clips, 0 multiclips and 0 synced"),
+                std::string::npos)
+          << project;
     }
   }
 }

@@ -1,5 +1,5 @@
 // Camera track preparation: the clamp of the camera track count and the
-// de-duplication of copies that repeat their neighbour.
+// de-duplication of copies that repeat their neighbour, empty tracks left out.
 #include "engine/sequences/camera_tracks.h"
 
 #include <gtest/gtest.h>
@@ -54,8 +54,13 @@ TEST(CameraTracks, RepeatedNeighboursAreDropped) {
        {0, 1},
        6},
       {"different files", {{"a"}, {"b"}}, {0, 1}, 1},
-      {"empty first camera track: the next lower goes", {{}, {"a"}, {"b"}}, {0, 2}, 1},
+      // An empty camera track plays nothing: it is left out, and the tracks
+      // on either side of it are compared with each other.
+      {"empty highest camera track is left out", {{}, {"a"}, {"b"}}, {1, 2}, 1},
       {"empty lower track goes", {{"a"}, {}}, {0}, 0},
+      {"empty track between two of one camera", {{"a"}, {}, {"a"}}, {0}, 0},
+      {"empty track between two cameras", {{"a"}, {}, {"b"}}, {0, 2}, 1},
+      {"no track has clipitems", {{}, {}}, {}, 0},
       {"clipitems without a file are not alike", {{""}, {""}}, {0, 1}, 1},
       {"one camera track", {{"a"}}, {0}, 0},
   };

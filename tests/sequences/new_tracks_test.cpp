@@ -11,7 +11,7 @@
 #include "engine/base/operation_host.h"
 #include "engine/catalogue/file_record.h"
 #include "engine/catalogue/id_index.h"
-#include "engine/sequences/sequence_lookups.h"
+#include "engine/sequences/clipitem_sound.h"
 
 namespace pairloom::sequences {
 namespace {
@@ -21,13 +21,13 @@ struct Case {
   std::int64_t tracks_per_prototype;     // multi_track_audio_tracks
   std::int64_t channels;                 // of the one sound clip
   bool mono_files;                       // the record stands for mono files
-  std::vector<std::string> track_files;  // per new track: the file's name, "" for a reference
+  std::vector<std::string> track_files;  // per new track added: the file's name, "" for a reference
 };
 
 TEST(NewTracks, OneTrackPerChannel) {
   const std::vector<Case> cases = {
       {"two channels on two tracks", 2, 2, false, {"poly.wav", ""}},
-      {"two channels on four tracks", 4, 2, false, {"poly.wav", "", "-", "-"}},
+      {"two channels on four tracks", 4, 2, false, {"poly.wav", ""}},
       {"three mono files on three tracks", 3, 3, true, {"mono1.wav", "mono2.wav", "mono3.wav"}},
       {"no track per prototype", 0, 2, false, {}},
   };
@@ -50,15 +50,14 @@ TEST(NewTracks, OneTrackPerChannel) {
             "<sequence><media><audio><out>-1</out><track><enabled>FALSE</enabled></track></audio>"
             "</media></sequence>")
             .document;
-    catalogue::SequenceAudioRecord record;
-    record.file_id = "cam";
-    record.replacement_file_id = "snd";
-    record.replacement_number_of_audio_tracks = c.channels;
+    ClipitemSound own;
+    own.sound.file_id = "snd";
+    own.sound.number_of_audio_tracks = c.channels;
     if (c.mono_files) {
-      record.replacement_files_xml = std::vector<document::Node>{files[1], files[2], files[3]};
+      own.sound.files_xml = std::vector<document::Node>{files[1], files[2], files[3]};
     }
-    sequence.unique_audio_clips.push_back(record);
-    const FirstPositions replacements = audio_records_by_replacement(sequence.unique_audio_clips);
+    const std::vector<std::optional<ClipitemSound>> sounds = {own, std::nullopt};
+    const std::vector<std::int64_t> no_transitions;
 
     const document::Document prototype =
         document::Document::parse(
@@ -67,23 +66,20 @@ TEST(NewTracks, OneTrackPerChannel) {
             .document;
     std::int64_t track_counter = 0;
     const auto audio = sequence.sequence_working_copy->select_first("audio");
-    NewTracksInput input{
-        sequence,     0, *audio, replacements, files_array, file_index, c.tracks_per_prototype,
-        track_counter};
+    NewTracksInput input{sequence,     0, *audio, files_array, file_index, c.tracks_per_prototype,
+                         track_counter};
     OperationHost host;
-    const NewTracksResult result = add_new_audio_tracks(prototype, input, host);
+    const NewTracksResult result =
+        add_new_audio_tracks({prototype, sounds, no_transitions}, input, host);
 
+    // A channel the sound lacks gets no track at all.
     const document::NodeList tracks = audio->select_all("track");
     ASSERT_EQ(tracks.size(), c.track_files.size() + 1) << c.name;
     EXPECT_EQ(result.tracks_added, static_cast<std::int64_t>(c.track_files.size())) << c.name;
-    EXPECT_EQ(track_counter, c.tracks_per_prototype) << c.name;
+    EXPECT_EQ(track_counter, static_cast<std::int64_t>(c.track_files.size())) << c.name;
     for (std::size_t n = 0; n < c.track_files.size(); ++n) {
       const document::NodeList clipitems = tracks[n].select_all("clipitem");
       const std::string label = std::string(c.name) + ", track " + std::to_string(n + 1);
-      if (c.track_files[n] == "-") {
-        EXPECT_TRUE(clipitems.empty()) << label;
-        continue;
-      }
       ASSERT_EQ(clipitems.size(), 1U) << label;
       EXPECT_EQ(clipitems[0].attribute("id"), "A00100" + std::to_string(n + 1)) << label;
       EXPECT_EQ(clipitems[0].select_first("sourcetrack/trackindex")->text_content(),

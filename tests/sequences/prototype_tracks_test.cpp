@@ -4,12 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/base/operation_host.h"
 #include "engine/catalogue/id_index.h"
-#include "engine/sequences/matching_audio.h"
+#include "engine/sequences/clipitem_sound.h"
 #include "engine/sequences/sequence_lookups.h"
 
 namespace pairloom::sequences {
@@ -33,6 +34,7 @@ struct Fixture {
   catalogue::ClipitemIndex clipitems{lookups_document};
   std::int64_t clip_counter = 0;
   std::int64_t multi_track_audio_tracks = 2;
+  ClipitemSound own;
 
   Fixture(std::int64_t syncoffset, std::int64_t duration, std::int64_t channels) {
     sequence.name = "Scene";
@@ -43,6 +45,8 @@ struct Fixture {
     camera.ntsc = "FALSE";
     camera.timebase = 25;
     camera.subframeoffset = 3;
+    camera.syncoffset = 999;  // the camera's own offset plays no part
+    sequence.unique_audio_clips.push_back(std::move(camera));
     catalogue::ClipRecord sound;
     sound.file_id = "snd";
     sound.clip_id = "A001";
@@ -52,20 +56,22 @@ struct Fixture {
         "<x><link><linkclipref>a</linkclipref><trackindex>1</trackindex></link>"
         "<link><linkclipref>b</linkclipref><trackindex>2</trackindex></link></x>");
     sound.link_nodes = links.document.select_all("link");
-    take_replacement(camera, sound);
-    camera.syncoffset = syncoffset;
-    camera.duration = duration;
-    sequence.unique_audio_clips.push_back(std::move(camera));
+    own = ClipitemSound{sound_clip_of(sound), syncoffset, duration};
   }
 
-  // Rewrites a track of the given clipitems and returns it with the problem lines.
-  std::pair<document::Document, std::vector<std::string>> run(const std::string& items) {
+  // Rewrites a track of the given clipitems, each with the sound of `sounds`
+  // at its position, and returns it with the problem lines.
+  std::pair<document::Document, PrototypeResult> run(
+      const std::string& items, const std::vector<std::optional<ClipitemSound>>& sounds) {
     document::Document track = document::Document::parse("<track>" + items + "</track>").document;
     const FirstPositions records = audio_records_by_file(sequence.unique_audio_clips);
     PrototypeInput input{sequence, 0, records, clipitems, clip_counter, multi_track_audio_tracks};
     OperationHost host;
-    PrototypeResult result = create_prototype_audio_tracks(track, input, host);
-    return {std::move(track), std::move(result.problem_lines)};
+    PrototypeResult result = create_prototype_audio_tracks(track, sounds, input, host);
+    return {std::move(track), std::move(result)};
+  }
+  std::pair<document::Document, PrototypeResult> run(const std::string& items, std::size_t count) {
+    return run(items, std::vector<std::optional<ClipitemSound>>(count, own));
   }
 };
 
@@ -78,18 +84,22 @@ TEST(PrototypeTracks, CutsTheClipitemToItsSound) {
   struct Case {
     const char* name;
     std::int64_t in, out;
-    const char* start;
-    const char* end;
+    const char* start;  // "-1": a transition from 10 to 34 stands before
+    const char* end;    // "-1": a transition from 886 to 910 stands after
     std::int64_t syncoffset, duration;
-    const char *new_in, *new_out, *new_start, *new_end, *new_syncoffset, *label;
+    const char *new_in, *new_out, *new_start, *new_end, *label;
     std::vector<std::string> problems;
+    std::size_t transitions_left;
   };
-  const std::string later =
-      "01:00:00:10 Replacement audio \"A001.wav\" begins later than the original audio";
-  const std::string shorter =
-      "01:00:00:10 Replacement audio \"A001.wav\" is shorter than the original audio";
+  const std::string tc = "01:00:00:10 Replacement audio \"A001.wav\" ";
+  // Worked by hand: in 100 with offset 120 puts the sound's in point at -20,
+  // so the head loses 20 frames: in 0, start 10 + 20 = 30; out 300 - 120 = 180.
+  const std::string later_20 =
+      tc + "begins later than the original audio by 20 frames (00:00:00:20)";
+  const std::string shorter_100 =
+      tc + "is shorter than the original audio by 100 frames (00:00:04:04)";
   const std::vector<Case> cases = {
-      {"covered", 100, 300, "10", "210", 40, 1000, "60", "260", "10", "210", "40", "Good", {}},
+      {"covered", 100, 300, "10", "210", 40, 1000, "60", "260", "10", "210", "Good", {}, 0},
       {"begins later",
        100,
        300,
@@ -97,14 +107,29 @@ TEST(PrototypeTracks, CutsTheClipitemToItsSound) {
        "210",
        120,
        1000,
-       "-1",
-       "160",
+       "0",
+       "180",
        "30",
        "210",
-       "140",
        "Best Take",
-       {later}},
-      {"shorter", 0, 900, "10", "910", 0, 800, "0", "-1", "10", "810", "0", "Best Take", {shorter}},
+       {later_20},
+       0},
+      {"shorter",
+       0,
+       900,
+       "10",
+       "910",
+       0,
+       800,
+       "0",
+       "800",
+       "10",
+       "810",
+       "Best Take",
+       {shorter_100},
+       0},
+      // in 10 - 20 = -10: 10 frames cut at the head; out 900 - 20 = 880 past
+      // the sound's 100: 780 cut at the tail; the clipitem keeps 20 to 120.
       {"both",
        10,
        900,
@@ -112,44 +137,146 @@ TEST(PrototypeTracks, CutsTheClipitemToItsSound) {
        "900",
        20,
        100,
-       "-1",
-       "-1",
+       "0",
+       "100",
        "20",
        "120",
-       "30",
        "Best Take",
-       {later, shorter}},
-      {"transition at the start",
+       {tc + "begins later than the original audio by 10 frames (00:00:00:10)",
+        tc + "is shorter than the original audio by 780 frames (00:00:32:12)"},
+       0},
+      {"transition kept at the start",
+       100,
+       300,
+       "-1",
+       "210",
+       40,
+       1000,
+       "60",
+       "260",
+       "-1",
+       "210",
+       "Good",
+       {},
+       1},
+      {"transition dropped at the start",
        100,
        300,
        "-1",
        "210",
        120,
        1000,
-       "-1",
-       "160",
-       "-1",
+       "0",
+       "180",
+       "30",
        "210",
-       "140",
+       "Best Take",
+       {later_20},
+       0},
+      {"transition kept at the end",
+       0,
+       900,
+       "10",
+       "-1",
+       0,
+       1000,
+       "0",
+       "900",
+       "10",
+       "-1",
        "Good",
-       {}},
-      {"transition at the end", 0, 900, "10", "-1", 0, 800, "0", "-1", "10", "-1", "0", "Good", {}},
+       {},
+       1},
+      {"transition dropped at the end",
+       0,
+       900,
+       "10",
+       "-1",
+       0,
+       800,
+       "0",
+       "800",
+       "10",
+       "810",
+       "Best Take",
+       {shorter_100},
+       0},
   };
   for (const Case& c : cases) {
     Fixture fixture(c.syncoffset, c.duration, 2);
-    // A transition start reads the start of the item two places before.
     const std::string before =
-        std::string(c.start) == "-1" ? "<transitionitem><start>10</start></transitionitem>\n" : "";
-    auto [track, problems] = fixture.run(before + clipitem("cam", c.in, c.out, c.start, c.end));
+        std::string(c.start) == "-1"
+            ? "<transitionitem><start>10</start><end>34</end></transitionitem>\n"
+            : "";
+    const std::string after =
+        std::string(c.end) == "-1"
+            ? "\n<transitionitem><start>886</start><end>910</end></transitionitem>"
+            : "";
+    auto [track, result] =
+        fixture.run(before + clipitem("cam", c.in, c.out, c.start, c.end) + after, 1);
     EXPECT_EQ(text_of(track, "clipitem/in"), c.new_in) << c.name;
     EXPECT_EQ(text_of(track, "clipitem/out"), c.new_out) << c.name;
     EXPECT_EQ(text_of(track, "clipitem/start"), c.new_start) << c.name;
     EXPECT_EQ(text_of(track, "clipitem/end"), c.new_end) << c.name;
-    EXPECT_EQ(text_of(track, "clipitem/syncoffset"), c.new_syncoffset) << c.name;
+    // The clipitem's own offset, never raised by a cut.
+    EXPECT_EQ(text_of(track, "clipitem/syncoffset"), std::to_string(c.syncoffset)) << c.name;
     EXPECT_EQ(track.select_all("clipitem/syncoffset").size(), 1U) << c.name;
     EXPECT_EQ(text_of(track, "clipitem/subframeoffset"), "3") << c.name;
     EXPECT_EQ(text_of(track, "clipitem/labels"), c.label) << c.name;
-    EXPECT_EQ(problems, c.problems) << c.name;
+    EXPECT_EQ(result.problem_lines, c.problems) << c.name;
+    EXPECT_EQ(track.select_all("transitionitem").size(), c.transitions_left) << c.name;
+    EXPECT_EQ(result.transition_channels.size(), c.transitions_left) << c.name;
+  }
+}
+
+// Two cuts of one camera file where only the second is cut to its sound: each
+// clipitem carries its own offset, so the first keeps its place and offset.
+TEST(PrototypeTracks, EachClipitemKeepsItsOwnOffset) {
+  Fixture fixture(0, 1000, 2);
+  ClipitemSound late = fixture.own;
+  late.syncoffset = 150;
+  auto [track, result] =
+      fixture.run(clipitem("cam", 200, 300, "0", "100") + clipitem("cam", 100, 200, "100", "200"),
+                  {fixture.own, late});
+  const document::NodeList items = track.select_all("clipitem");
+  ASSERT_EQ(items.size(), 2U);
+  EXPECT_EQ(items[0].select_first("in")->text_content(), "200");
+  EXPECT_EQ(items[0].select_first("syncoffset")->text_content(), "0");
+  EXPECT_EQ(items[0].select_first("labels")->text_content(), "Good");
+  // 100 - 150 = -50: 50 frames cut at the head, start 100 + 50.
+  EXPECT_EQ(items[1].select_first("in")->text_content(), "0");
+  EXPECT_EQ(items[1].select_first("out")->text_content(), "50");
+  EXPECT_EQ(items[1].select_first("start")->text_content(), "150");
+  EXPECT_EQ(items[1].select_first("syncoffset")->text_content(), "150");
+  EXPECT_EQ(result.problem_lines.size(), 1U);
+}
+
+// A cross fade between two clipitems stays only while both keep their sound
+// at that edge; a clipitem without sound takes its transitions with it, and
+// its neighbour gets its real start or end.
+TEST(PrototypeTracks, CrossFadesFollowBothClipitems) {
+  const std::string items =
+      "<transitionitem><start>0</start><end>10</end></transitionitem>\n" +
+      clipitem("cam", 0, 120, "-1", "-1") +
+      "\n<transitionitem><start>100</start><end>120</end></transitionitem>\n" +
+      clipitem("cam", 500, 620, "-1", "220");
+  {
+    Fixture fixture(0, 1000, 2);
+    auto [track, result] = fixture.run(items, 2);
+    EXPECT_EQ(track.select_all("transitionitem").size(), 2U);
+    EXPECT_EQ(result.transition_channels, (std::vector<std::int64_t>{2, 2}));
+  }
+  {
+    Fixture fixture(0, 1000, 2);
+    auto [track, result] = fixture.run(items, {fixture.own, std::nullopt});
+    // The fade at the head stays; the cross fade goes with the second clipitem.
+    const document::NodeList transitions = track.select_all("transitionitem");
+    ASSERT_EQ(transitions.size(), 1U);
+    EXPECT_EQ(transitions[0].select_first("end")->text_content(), "10");
+    const document::NodeList clips = track.select_all("clipitem");
+    EXPECT_EQ(clips[0].select_first("start")->text_content(), "-1");
+    EXPECT_EQ(clips[0].select_first("end")->text_content(), "120");
+    EXPECT_TRUE(clips[1].children().empty());
   }
 }
 
@@ -159,7 +286,7 @@ TEST(PrototypeTracks, NewIdentifiersLinksAndValues) {
   for (int k = 0; k < 4; ++k) {
     items += clipitem("cam", 0, 10, std::to_string(k * 10), std::to_string(k * 10 + 10));
   }
-  auto [track, problems] = fixture.run(items);
+  auto [track, result] = fixture.run(items, 4);
   const document::NodeList clipitems = track.select_all("clipitem");
   ASSERT_EQ(clipitems.size(), 4U);
   const document::Node& fourth = clipitems[3];
@@ -184,17 +311,19 @@ TEST(PrototypeTracks, ClipitemsWithoutSoundOrPartsAreEmptied) {
   Fixture fixture(0, 1000, 2);
   fixture.sequence.unique_audio_clips.push_back({});
   fixture.sequence.unique_audio_clips.back().file_id = "unmatched";
-  auto [track, problems] = fixture.run(
-      clipitem("elsewhere", 0, 10, "0", "10") + clipitem("unmatched", 0, 10, "0", "10") +
-      "<clipitem id=\"ref\"/>" + "<clipitem><name>no marks</name><file id=\"cam\"/></clipitem>" +
-      clipitem("cam", 0, 10, "0", "10"));
+  auto [track, result] =
+      fixture.run(clipitem("elsewhere", 0, 10, "0", "10") +
+                      clipitem("unmatched", 0, 10, "0", "10") + "<clipitem id=\"ref\"/>" +
+                      "<clipitem><name>no marks</name><file id=\"cam\"/></clipitem>" +
+                      clipitem("cam", 0, 10, "0", "10"),
+                  {fixture.own, std::nullopt, fixture.own, fixture.own, fixture.own});
   const document::NodeList clipitems = track.select_all("clipitem");
   ASSERT_EQ(clipitems.size(), 5U);
   for (std::size_t k = 0; k < 4; ++k) {
     EXPECT_TRUE(clipitems[k].children().empty()) << k;
   }
   EXPECT_EQ(clipitems[4].attribute("id"), "A00104");
-  EXPECT_TRUE(problems.empty());
+  EXPECT_TRUE(result.problem_lines.empty());
 }
 
 }  // namespace

@@ -60,8 +60,10 @@ TEST(SequenceSync, CutSequenceOnTwoCameraTracksTrackByTrack) {
             "bin \"Sound\"\n"
             "01:00:19:05 \"A001.mov\" in sequence \"Scene 5\" was synced with \"S001.wav\" in "
             "bin \"Sound\"\n\n"
-            "01:00:04:00 Replacement audio \"S002.wav\" is shorter than the original audio\n"
-            "01:00:04:00 Replacement audio \"S002.wav\" begins later than the original audio\n\n");
+            "01:00:04:00 Replacement audio \"S002.wav\" is shorter than the original audio by 50 "
+            "frames (00:00:02:00)\n"
+            "01:00:04:00 Replacement audio \"S002.wav\" begins later than the original audio by "
+            "30 frames (00:00:01:05)\n\n");
   // A1 and A2 hold the same files: one distinct camera track, A2's copy.
   EXPECT_EQ(engine.total_clips_to_work_on, 3);
   EXPECT_EQ(engine.sequences[0].unique_camera_audio_tracks.size(), 1U);
@@ -84,15 +86,15 @@ TEST(SequenceSync, CutSequenceOnTwoCameraTracksTrackByTrack) {
   EXPECT_EQ(texts(tracks[0].select_all("clipitem/name")),
             (std::vector<std::string>{"S001.wav", "S002.wav", "S001.wav"}));
   EXPECT_EQ(texts(tracks[0].select_all("clipitem/in")),
-            (std::vector<std::string>{"110", "-1", "310"}));
+            (std::vector<std::string>{"110", "0", "310"}));
   EXPECT_EQ(texts(tracks[0].select_all("clipitem/out")),
-            (std::vector<std::string>{"210", "-1", "360"}));
+            (std::vector<std::string>{"210", "300", "360"}));
   EXPECT_EQ(texts(tracks[0].select_all("clipitem/start")),
             (std::vector<std::string>{"0", "130", "480"}));
   EXPECT_EQ(texts(tracks[0].select_all("clipitem/end")),
             (std::vector<std::string>{"100", "430", "530"}));
   EXPECT_EQ(texts(tracks[0].select_all("clipitem/syncoffset")),
-            (std::vector<std::string>{"-10", "80", "-10"}));
+            (std::vector<std::string>{"-10", "50", "-10"}));
   EXPECT_EQ(texts(tracks[0].select_all("clipitem/duration")),
             (std::vector<std::string>{"500", "300", "500"}));
   EXPECT_EQ(texts(tracks[0].select_all("clipitem/labels")),
@@ -185,11 +187,13 @@ TEST(SequenceSync, InputTheFormatLeavesOpen) {
        "Found audio for 3 clips\nProblems with 2 clips\n",
        5,
        "S1001"},
+      // The music track counts as a camera track; its clipitem finds no
+      // sound, so no new track is added for it.
       {"more camera tracks than tracks",
        {},
        9,
        "Found audio for 3 clips\nProblems with 2 clips\nCould not find audio for 1 clips\n",
-       7,
+       5,
        "S1001"},
       {"audio section without its own out",
        {{"<audio>\n<in>-1</in>\n<out>-1</out>", "<audio>"}},
@@ -222,7 +226,13 @@ TEST(SequenceSync, InputTheFormatLeavesOpen) {
        "Found audio for 2 clips\nCould not find audio for 1 clips\n",
        5,
        "S1001"},
-      {"no sound clip has a track", {}, 2, "Could not find audio for 3 clips\n", 3, "c1-a1", true},
+      {"no sound clip has a track",
+       {},
+       2,
+       "No clip of the sequence found its audio\nCould not find audio for 3 clips\n",
+       3,
+       "c1-a1",
+       true},
   };
   for (const Case& c : cases) {
     std::string text = read_text(sequence_data("cut_sequence.xml"));

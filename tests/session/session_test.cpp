@@ -27,7 +27,7 @@ std::string dailies() {
 
 OpenOutcome open_file(const std::string& path, TimecodeSettings timecodes = {}) {
   OperationHost silent;
-  return open(path, OpeningSettings{timecodes, ""}, silent);
+  return open(path, OpeningSettings{timecodes, "", ""}, silent);
 }
 
 class SessionTest : public ::testing::Test {
