@@ -9,8 +9,8 @@
 #include "engine/catalogue/sequence_parsing.h"
 #include "engine/catalogue/timecode_check.h"
 #include "engine/catalogue/timecode_field.h"
-#include "engine/engine_host.h"
-#include "engine/sync_engine.h"
+#include "engine/host/engine_host.h"
+#include "engine/host/sync_engine.h"
 #include "engine/trace/trace.h"
 
 namespace pairloom {

@@ -34,7 +34,7 @@
 #include "engine/document/document.h"
 #include "engine/document/load.h"
 #include "engine/document/save.h"
-#include "engine/host_controller.h"
+#include "engine/host/host_controller.h"
 
 namespace pairloom {
 
