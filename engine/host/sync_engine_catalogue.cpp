@@ -1,8 +1,12 @@
-// SyncEngine's catalogue operations: loading a file and cataloguing its media
-// files, sequence and bin clips, and the timecode check. The catalogue layer
-// does the work; these store its results in the engine's fields in the order
-// the host relies on, and end with the host's callbacks.
+// SyncEngine's catalogue operations over the session: opening a file is the
+// session's (loading, the media files, the sequence and the bin clips); these
+// apply what it opened to the engine's fields in the order the host relies
+// on, answer the multiclip question with the host, run the timecode check on
+// the host's own preferences and end with the host's callbacks.
 
+#include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "engine/catalogue/bin_parsing.h"
@@ -10,95 +14,114 @@
 #include "engine/catalogue/timecode_check.h"
 #include "engine/catalogue/timecode_field.h"
 #include "engine/host/engine_host.h"
+#include "engine/host/host_settings.h"
 #include "engine/host/sync_engine.h"
+#include "engine/session/session.h"
+#include "engine/session/session_state.h"
 #include "engine/trace/trace.h"
 
 namespace pairloom {
+namespace {
+
+// Passes everything on but the start of a new stretch of progress: going on
+// after the multiclip question continues the stretch that opening began.
+class ContinuingHost final : public OperationHost {
+ public:
+  explicit ContinuingHost(OperationHost& host) : host_(host) {}
+  [[nodiscard]] bool watched() const override { return host_.watched(); }
+  void progress_wait(std::string_view text) override { host_.progress_wait(text); }
+  void progress_advance() override { host_.progress_advance(); }
+  void progress_message(std::string_view text) override { host_.progress_message(text); }
+  void show_clip_counts(std::string_view text) override { host_.show_clip_counts(text); }
+  [[nodiscard]] std::optional<TimecodeTags> timecode_tags() override {
+    return host_.timecode_tags();
+  }
+  [[nodiscard]] std::optional<bool> confirm_uncollapsed_multiclips(std::string_view title,
+                                                                   std::string_view text) override {
+    return host_.confirm_uncollapsed_multiclips(title, text);
+  }
+
+ private:
+  OperationHost& host_;
+};
+
+}  // namespace
+
+void SyncEngine::take_opened_file(session::SessionState& opened) {
+  replace_document(std::move(opened.xml));
+  from_ppro = opened.from_premiere;
+  ends_early_line = opened.ends_early_line;
+  files_array = std::move(opened.files);
+  xml_clone = std::move(opened.pristine);
+  total_xml_elements = static_cast<std::int64_t>(opened.clips);
+  if (ui() != nullptr) {
+    progress_indicator_length =
+        static_cast<std::int64_t>(opened.clips * 2 + 4 * opened.chosen_sequences);
+  }
+  trace::line(std::string("from_ppro: ") + (from_ppro ? "true" : "false"));
+  trace::line("root: " + opened.root_name);
+  trace::line(from_ppro ? "ppro" : "fcp7");
+}
+
+void SyncEngine::take_catalogue(session::SessionState& opened) {
+  if (opened.sequence) {
+    number_of_audio_tracks_in_sequence = opened.sequence_audio_tracks;
+    sequences.push_back(std::move(*opened.sequence));
+    has_sequence_with_clips = true;
+  }
+  bin_video_clips = std::move(opened.pictures);
+  bin_audio_clips = std::move(opened.sounds);
+  audio_start_index.reset();
+  no_file_tc_report = std::move(opened.no_file_tc_report);
+  left_out_report = std::move(opened.left_out_report);
+  has_camera_audio = opened.has_camera_audio;
+  multi_track_audio_tracks = opened.multi_track_audio_tracks;
+}
 
 void SyncEngine::parse_bins_xml(const std::string& path) {
   no_file_tc_report.clear();
   left_out_report.clear();
   refusal.reset();
   load_error.reset();
-
-  document::LoadResult loaded = parse_xml_file(path);
-  if (!loaded.loaded) {
-    load_error =
-        loaded.error.value_or(Error{ErrorKind::unreadable_input, "cannot read the file " + path});
-    trace::line(load_error->message);
-    return;
-  }
-  ends_early_line = loaded.ends_early_line;
-  replace_document(std::move(loaded.loaded->document));
-  const std::string root_name = std::move(loaded.loaded->root_name);
-  trace::line("root: " + root_name);
-  trace::line(from_ppro ? "ppro" : "fcp7");
-
-  EngineHost operation_host(ui(), progress_observer);
-  // The chosen sequence's own behaviour becomes "add" when it is catalogued.
-  catalogue::import_only_when_missing(*xml);
-
-  const document::NodeList bins = xml->select_all("bin");
-  const document::NodeList clips = xml->select_all("clip");
-  files_array = catalogue::catalogue_files(xml->select_all("file"));
-  total_xml_elements = static_cast<std::int64_t>(clips.size());
-
-  const std::optional<document::Node> chosen = catalogue::choose_sequence(*xml);
-  const std::int64_t sequences_chosen = chosen ? 1 : 0;
-  const std::int64_t length = total_xml_elements * 2 + 4 * sequences_chosen;
-  if (ui() != nullptr) {
-    progress_indicator_length = length;
-  }
-  operation_host.progress_start("Analyzing \"" + input_bin_file_name + "\"...", length);
-  operation_host.show_clip_counts(catalogue::bin_clip_sequence_count_text(
-      bins.size(), clips.size(), static_cast<std::size_t>(sequences_chosen)));
-
   sequences.clear();
   has_uncollapsed_multiclips_in_sequence = false;
   has_sequence_with_clips = false;
 
-  // The output copy of bin syncing is taken before bins get identifiers; with
-  // a sequence, bin syncing takes its own copy later.
-  if (!chosen) {
-    xml_clone = xml->deep_copy();
-  } else {
-    xml_clone.reset();
+  EngineHost operation_host(ui(), progress_observer);
+  const session::OpeningSettings opening{opening_timecodes(*this), input_bin_file_name, true};
+  session::OpenOutcome outcome = session::open(path, opening, operation_host);
+  if (outcome.kind == session::OpenKind::unreadable) {
+    from_ppro = false;
+    load_error =
+        outcome.error.value_or(Error{ErrorKind::unreadable_input, "cannot read the file " + path});
+    return;
+  }
+  session::SessionState& opened = outcome.session->state();
+  const std::string root_name = opened.root_name;
+  if (outcome.kind == session::OpenKind::uncollapsed_multiclips) {
     const catalogue::MulticlipGateResult gate =
-        catalogue::pass_multiclip_gate(*chosen, cocoa_dialog, operation_host);
-    switch (gate.gate) {
-      case catalogue::MulticlipGate::all_collapsed:
-      case catalogue::MulticlipGate::continued:
-        has_sequence_with_clips = true;
-        parse_sequence_xml(*chosen);
-        break;
-      case catalogue::MulticlipGate::notified:
-        has_uncollapsed_multiclips_in_sequence = true;
-        has_sequence_with_clips = true;
-        parse_sequence_xml(*chosen);
-        break;
-      case catalogue::MulticlipGate::cancelled:
-        has_uncollapsed_multiclips_in_sequence = true;
+        catalogue::pass_multiclip_gate(*opened.sequence_element, cocoa_dialog, operation_host);
+    has_uncollapsed_multiclips_in_sequence = gate.gate != catalogue::MulticlipGate::continued;
+    if (gate.gate != catalogue::MulticlipGate::continued) {
+      const document::Node sequence = *opened.sequence_element;
+      take_opened_file(opened);
+      if (gate.gate == catalogue::MulticlipGate::cancelled) {
         if (HostController* window = ui()) {
           window->didEndProgressSheet_returnCode_contextInfo(-2, gate.sequence_name);
         }
-        break;
+      } else {
+        has_sequence_with_clips = true;
+        parse_sequence_xml(sequence);
+      }
+      return;
     }
+    // The multiclips are gone: the session goes on without asking again.
+    ContinuingHost continuing(operation_host);
+    outcome = session::continue_opening(std::move(outcome.session), continuing);
   }
-  if (has_uncollapsed_multiclips_in_sequence) {
-    return;
-  }
-
-  catalogue::give_bins_identifiers(bins);
-  catalogue::BinClips catalogued =
-      catalogue::catalogue_bin_clips(*xml, clips, files_array, bins.size(), operation_host);
-  bin_video_clips = std::move(catalogued.pictures);
-  bin_audio_clips = std::move(catalogued.sounds);
-  audio_start_index.reset();
-  no_file_tc_report = std::move(catalogued.no_file_tc_report);
-  left_out_report = std::move(catalogued.left_out_report);
-  has_camera_audio = catalogued.has_camera_audio;
-  multi_track_audio_tracks = catalogued.multi_track_audio_tracks;
-
+  session::SessionState& catalogued = outcome.session->state();
+  take_opened_file(catalogued);
+  take_catalogue(catalogued);
   if (!check_for_timecode(root_name)) {
     return;
   }
@@ -106,7 +129,6 @@ void SyncEngine::parse_bins_xml(const std::string& path) {
     window->didEndProgressSheet_returnCode_contextInfo(1, std::nullopt);
   }
 }
-
 bool SyncEngine::check_for_timecode(const std::string& root_name) {
   EngineHost operation_host(ui(), progress_observer);
   if (const std::optional<TimecodeTags> tags = operation_host.timecode_tags()) {

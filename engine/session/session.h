@@ -29,8 +29,10 @@ namespace pairloom::session {
 struct OpeningSettings {
   TimecodeSettings timecodes;
   // The file as the user knows it, in the progress heading and the warning
-  // for a file cut short; the path when empty.
+  // for a file cut short; the path when empty, unless `name_as_given` keeps
+  // the empty name (the host interface, whose host names the file itself).
   std::string shown_name;
+  bool name_as_given = false;
 };
 
 // The chosen sequence: the one holding the first audio clip item.
