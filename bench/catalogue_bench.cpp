@@ -10,7 +10,7 @@
 #include <fstream>
 #include <string>
 
-#include "engine/sync_engine.h"
+#include "engine/host/sync_engine.h"
 #include "engine/trace/trace.h"
 
 namespace {

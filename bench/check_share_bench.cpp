@@ -24,7 +24,7 @@
 
 #include "bench/project_generator.h"
 #include "engine/proof/project_proof.h"
-#include "engine/sync_engine.h"
+#include "engine/host/sync_engine.h"
 #include "engine/trace/trace.h"
 
 namespace {

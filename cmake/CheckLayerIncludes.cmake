@@ -4,8 +4,8 @@
 #         [-DSTAMP=<file>] -P CheckLayerIncludes.cmake
 # LAYER is the folder checked, e.g. engine/bins or cli; ALLOWED names layers of
 # engine/.
-# An include of another layer, or of the engine's top (engine/<file>.h, the
-# facade that knows every layer), stops with an error naming the file, the line
+# An include of another layer, or of a header straight under engine/ (there is
+# none: every header belongs to a layer's folder), stops with an error naming the file, the line
 # and what the layer may use. STAMP is touched when every include is allowed.
 cmake_minimum_required(VERSION 3.25)
 
@@ -22,7 +22,7 @@ foreach(file IN LISTS FILES)
     if(included MATCHES "^([^/]+)/")
       set(folder "${CMAKE_MATCH_1}")
     else()
-      set(folder "")  # the engine's top
+      set(folder "")  # no layer
     endif()
     if(NOT folder OR NOT folder IN_LIST allowed_folders)
       string(APPEND failures "  ${file}: #include \"engine/${included}\"\n")

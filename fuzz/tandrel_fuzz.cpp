@@ -14,7 +14,7 @@
 
 #include "engine/document/document.h"
 #include "engine/document/save.h"
-#include "engine/sync_engine.h"
+#include "engine/host/sync_engine.h"
 #include "engine/trace/trace.h"
 
 namespace {

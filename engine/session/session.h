@@ -30,11 +30,13 @@ namespace pairloom::session {
 struct OpeningSettings {
   TimecodeSettings timecodes;
   // The file as the user knows it, in the progress heading and the warning
-  // for a file cut short; the path when empty.
+  // for a file cut short; the path when empty, unless `name_as_given` keeps
+  // the empty name (the host interface, whose host names the file itself).
   std::string shown_name;
   // The sequence to sync, by its id or its name; empty: the first sequence
   // with audio clip items.
   std::string sequence;
+  bool name_as_given = false;
 };
 
 // A sequence of the file as the user may name it.

@@ -56,6 +56,7 @@ OpenOutcome catalogue_bins(std::unique_ptr<SessionState> state, const TimecodeSe
   state->no_file_tc_report = std::move(catalogued.no_file_tc_report);
   state->left_out_report = std::move(catalogued.left_out_report);
   state->multi_track_audio_tracks = catalogued.multi_track_audio_tracks;
+  state->has_camera_audio = catalogued.has_camera_audio;
 
   std::optional<Refusal> refusal = check_timecodes(*state, timecodes, true);
   OpenOutcome outcome =
@@ -83,9 +84,9 @@ OpenOutcome open(const std::string& path, const OpeningSettings& settings, Opera
     trace::line(outcome.error->message);
     return outcome;
   }
-  auto state = std::make_unique<SessionState>(
-      SessionState{settings.shown_name.empty() ? path : settings.shown_name,
-                   std::move(loaded.loaded->document)});
+  auto state = std::make_unique<SessionState>(SessionState{
+      settings.shown_name.empty() && !settings.name_as_given ? path : settings.shown_name,
+      std::move(loaded.loaded->document)});
   SessionState& s = *state;
   s.root_name = std::move(loaded.loaded->root_name);
   s.from_premiere = document::written_by_premiere(s.xml);

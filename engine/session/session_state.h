@@ -1,7 +1,8 @@
 #pragma once
 // What a session holds of its file: the loaded document, the copy that bin
 // syncing starts from, the catalogue and the timecode check in force. Only
-// the session's own sources see it.
+// the session's own sources see it, and the host interface (engine/host/),
+// which applies what a session opened to its own fields.
 
 #include <cstddef>
 #include <cstdint>
@@ -47,6 +48,7 @@ struct SessionState {
   std::optional<catalogue::SequenceRecord> sequence;
   std::int64_t sequence_audio_tracks = 0;
   std::int64_t multi_track_audio_tracks = 0;
+  bool has_camera_audio = false;
   std::vector<std::string> no_file_tc_report;
   std::vector<std::string> left_out_report;
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/bins/audio_start_index.h"
-#include "engine/sync_engine.h"
+#include "engine/host/sync_engine.h"
 
 namespace pairloom::testing {
 namespace {

@@ -11,8 +11,8 @@
 
 #include "engine/document/document.h"
 #include "engine/document/save.h"
-#include "engine/operation_table.h"
-#include "engine/sync_engine.h"
+#include "engine/host/operation_table.h"
+#include "engine/host/sync_engine.h"
 #include "tests/bins/bin_sync_test_project.h"
 #include "tests/catalogue/catalogue_fixture.h"
 #include "tests/support/recording_host.h"

@@ -8,7 +8,7 @@
 #include <limits>
 #include <string>
 
-#include "engine/sync_engine.h"
+#include "engine/host/sync_engine.h"
 
 namespace pairloom::testing {
 namespace {

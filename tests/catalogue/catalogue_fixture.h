@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/sync_engine.h"
+#include "engine/host/sync_engine.h"
 
 namespace pairloom::testing {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/operation_table.h"
-#include "engine/sync_engine.h"
+#include "engine/host/operation_table.h"
+#include "engine/host/sync_engine.h"
 #include "tests/catalogue/catalogue_fixture.h"
 
 namespace pairloom::testing {

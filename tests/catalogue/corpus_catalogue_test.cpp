@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/sync_engine.h"
+#include "engine/host/sync_engine.h"
 
 namespace pairloom::testing {
 namespace {

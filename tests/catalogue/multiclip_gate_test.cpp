@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/catalogue/notification_program.h"
-#include "engine/sync_engine.h"
+#include "engine/host/sync_engine.h"
 #include "engine/trace/trace.h"
 #include "tests/catalogue/catalogue_fixture.h"
 #include "tests/support/recording_host.h"

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "engine/sync_engine.h"
+#include "engine/host/sync_engine.h"
 #include "tests/catalogue/catalogue_fixture.h"
 #include "tests/support/recording_host.h"
 

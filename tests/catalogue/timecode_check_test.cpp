@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/sync_engine.h"
+#include "engine/host/sync_engine.h"
 #include "tests/catalogue/catalogue_fixture.h"
 #include "tests/support/recording_host.h"
 

@@ -11,7 +11,7 @@
 
 #include "bench/project_generator.h"
 #include "engine/document/document.h"
-#include "engine/sync_engine.h"
+#include "engine/host/sync_engine.h"
 #include "tests/catalogue/catalogue_fixture.h"
 #include "tests/support/run_tandrel.h"
 

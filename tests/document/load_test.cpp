@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/sync_engine.h"
+#include "engine/host/sync_engine.h"
 #include "engine/trace/trace.h"
 #include "tests/support/recording_host.h"
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/entry_point.h"
+#include "engine/host/entry_point.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "engine/entry_point.h"
+#include "engine/host/entry_point.h"
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/operation_table.h"
+#include "engine/host/operation_table.h"
 
 namespace {
 

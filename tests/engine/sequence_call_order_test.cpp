@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/document/document.h"
-#include "engine/entry_point.h"
+#include "engine/host/entry_point.h"
 
 namespace {
 

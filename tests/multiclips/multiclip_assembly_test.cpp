@@ -16,7 +16,7 @@
 #include "engine/catalogue/file_record.h"
 #include "engine/catalogue/timecode_field.h"
 #include "engine/document/document.h"
-#include "engine/sync_engine.h"
+#include "engine/host/sync_engine.h"
 #include "engine/trace/trace.h"
 #include "tests/support/recording_host.h"
 

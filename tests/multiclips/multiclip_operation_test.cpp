@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/document/document.h"
-#include "engine/operation_table.h"
-#include "engine/sync_engine.h"
+#include "engine/host/operation_table.h"
+#include "engine/host/sync_engine.h"
 
 namespace pairloom {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/document/document.h"
-#include "engine/sync_engine.h"
+#include "engine/host/sync_engine.h"
 
 namespace pairloom::testing {
 namespace {

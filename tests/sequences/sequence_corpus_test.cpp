@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/document/document.h"
-#include "engine/sync_engine.h"
+#include "engine/host/sync_engine.h"
 
 namespace pairloom::testing {
 namespace {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/document/document.h"
-#include "engine/sync_engine.h"
+#include "engine/host/sync_engine.h"
 #include "tests/catalogue/catalogue_fixture.h"
 #include "tests/sequences/synced_project_check.h"
 

@@ -29,7 +29,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/host_controller.h"
+#include "engine/host/host_controller.h"
 
 namespace pairloom::testing {
 

@@ -1,4 +1,4 @@
-#include "engine/text_values.h"
+#include "engine/host/text_values.h"
 
 #include <charconv>
 #include <system_error>

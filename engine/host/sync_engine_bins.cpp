@@ -14,10 +14,10 @@
 #include "engine/bins/merged_clip.h"
 #include "engine/bins/sync_timing.h"
 #include "engine/document/save.h"
-#include "engine/engine_host.h"
+#include "engine/host/engine_host.h"
+#include "engine/host/sync_engine.h"
 #include "engine/multiclips/multiclip_assembly.h"
 #include "engine/multiclips/multiple_monos.h"
-#include "engine/sync_engine.h"
 #include "engine/trace/trace.h"
 
 namespace pairloom {

@@ -1,4 +1,4 @@
-#include "engine/entry_point.h"
+#include "engine/host/entry_point.h"
 
 #include <exception>
 #include <new>
@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/engine_fields.h"
-#include "engine/operation_table.h"
-#include "engine/sync_engine.h"
+#include "engine/host/engine_fields.h"
+#include "engine/host/operation_table.h"
+#include "engine/host/sync_engine.h"
 
 struct pairloom_engine {
   pairloom::SyncEngine engine;

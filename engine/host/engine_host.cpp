@@ -1,4 +1,4 @@
-#include "engine/engine_host.h"
+#include "engine/host/engine_host.h"
 
 namespace pairloom {
 

@@ -1,4 +1,4 @@
-#include "engine/sync_engine.h"
+#include "engine/host/sync_engine.h"
 
 #include "engine/timecode/timecode.h"
 

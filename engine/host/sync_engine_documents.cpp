@@ -4,7 +4,7 @@
 
 #include "engine/document/load.h"
 #include "engine/document/save.h"
-#include "engine/sync_engine.h"
+#include "engine/host/sync_engine.h"
 #include "engine/trace/trace.h"
 
 namespace pairloom {

@@ -1,4 +1,4 @@
-#include "engine/operation_table.h"
+#include "engine/host/operation_table.h"
 
 #include <charconv>
 #include <cmath>
@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/sync_engine.h"
-#include "engine/text_values.h"
+#include "engine/host/sync_engine.h"
+#include "engine/host/text_values.h"
 #include "engine/timecode/timecode.h"
 
 namespace pairloom {

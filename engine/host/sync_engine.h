@@ -34,8 +34,12 @@
 #include "engine/document/document.h"
 #include "engine/document/load.h"
 #include "engine/document/save.h"
-#include "engine/host_controller.h"
+#include "engine/host/host_controller.h"
 #include "engine/proof/proof_settings.h"
+
+namespace pairloom::session {
+struct SessionState;
+}  // namespace pairloom::session
 
 namespace pairloom {
 
@@ -223,6 +227,11 @@ class SyncEngine {
   [[nodiscard]] HostController* ui() const { return gui_enabled ? host : nullptr; }
 
  private:
+  // What the session opened becomes the engine's fields: the document, its
+  // media files and working copy (take_opened_file), then the sequence and
+  // the bin clips (take_catalogue). `opened` is left spent.
+  void take_opened_file(session::SessionState& opened);
+  void take_catalogue(session::SessionState& opened);
   // What the layers are handed, read from the fields.
   [[nodiscard]] catalogue::TimecodeChoice timecode_choice() const;
   [[nodiscard]] bins::SoundSearch sound_search();

@@ -8,7 +8,7 @@
 // per input file, sets input fields by name, calls operations by name with
 // text arguments and reads back results and fields as text.
 
-#include "engine/export.h"
+#include "engine/host/export.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -4,10 +4,10 @@
 
 #include <utility>
 
-#include "engine/engine_host.h"
+#include "engine/host/engine_host.h"
+#include "engine/host/sync_engine.h"
 #include "engine/proof/proof_settings.h"
 #include "engine/sequences/sequence_sync_run.h"
-#include "engine/sync_engine.h"
 #include "engine/trace/trace.h"
 
 namespace pairloom {

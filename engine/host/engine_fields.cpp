@@ -1,4 +1,4 @@
-#include "engine/engine_fields.h"
+#include "engine/host/engine_fields.h"
 
 #include <charconv>
 #include <cstdint>
@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/sync_engine.h"
-#include "engine/text_values.h"
+#include "engine/host/sync_engine.h"
+#include "engine/host/text_values.h"
 
 namespace pairloom {
 namespace {

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "engine/base/operation_host.h"
-#include "engine/host_controller.h"
+#include "engine/host/host_controller.h"
 
 namespace pairloom {
 
