@@ -32,6 +32,9 @@ struct MulticlipInput {
   const std::vector<catalogue::FileRecord>& files;
   std::optional<catalogue::TimecodeField> picture_timecode;
   std::int64_t number_of_angles = 2;  // at most this many cameras per multiclip; 2 or more
+  // Group only cameras whose bins are the same but for the innermost (the
+  // pictures of one shooting day's bin, never two days' together).
+  bool within_bin = false;
 };
 
 struct MulticlipResult {

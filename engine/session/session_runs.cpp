@@ -9,6 +9,7 @@
 #include "engine/sequences/sequence_sync_run.h"
 #include "engine/session/session.h"
 #include "engine/session/session_state.h"
+#include "engine/session/settings_section.h"
 
 namespace pairloom::session {
 namespace {
@@ -41,6 +42,7 @@ bins::BinSyncOptions bin_sync_options(const SessionState& s, const SyncSettings&
                                                 settings.add_synced_to_names, settings.log_notes};
   options.make_multiclips = settings.make_multiclips;
   options.number_of_multiclip_angles = settings.multiclip_angles;
+  options.multiclips_within_bin = settings.multiclips_within_bin;
   options.from_premiere = s.from_premiere;
   return options;
 }
@@ -78,6 +80,7 @@ BinSyncResult run_bin_sync(const Session& session, document::Document working_co
                            bin_sync_options(s, settings)};
   bins::BinSyncResult run = bins::sync_bins(input, host);
   prepend_warning(session, run.report);
+  run.report.text += settings_section(settings, RunKind::bins);
   std::vector<std::string> multiclip_lines;
   if (run.multiclips) {
     multiclip_lines = std::move(run.multiclips->lines);
@@ -105,6 +108,7 @@ SequenceSyncResult run_sequence_sync(const Session& session, document::Document&
       no_timecode_lines(s)};
   sequences::SequenceSyncResult run = sequences::sync_sequences(input, host);
   prepend_warning(session, run.report);
+  run.report.text += settings_section(settings, RunKind::sequence);
   return SequenceSyncResult{settings, SyncedProject(std::move(run.new_xml)), std::move(run.report)};
 }
 
