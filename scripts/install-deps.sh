@@ -23,6 +23,16 @@ packages=(
   # runtimes, which are only a recommendation of clang.
   clang
   libclang-rt-14-dev
+  # Sync by sound: FFmpeg's libraries decode the media, FFTW correlates;
+  # ffmpeg, sox and espeak-ng make the test media at test time.
+  libavformat-dev
+  libavcodec-dev
+  libswresample-dev
+  libavutil-dev
+  libfftw3-dev
+  ffmpeg
+  sox
+  espeak-ng
   # tandrel-app: Qt 6 widgets (with Qt Test), the platform plugins for a
   # desktop session, SVG icons, and a font for the offscreen test platform's
   # screenshots.
