@@ -13,8 +13,10 @@
 
 #include "cli/catalogue_outcome.h"
 #include "cli/command.h"
+#include "cli/json_report.h"
 #include "cli/output_writing.h"
 #include "cli/run_progress.h"
+#include "cli/spelling.h"
 #include "cli/sync_options.h"
 #include "cli/written_project_check.h"
 #include "engine/session/program_support.h"
@@ -28,6 +30,7 @@ struct BinsOptions {
   std::string trim = "common";
   std::string camera_audio = "keep";
   std::optional<std::int64_t> multiclips;
+  bool multiclips_within_bin = false;
   std::string new_bins = "synced";
   std::string name = "picture";
   bool no_synced_suffix = false;
@@ -52,6 +55,7 @@ pairloom::session::SyncSettings settings_of(const BinsOptions& options) {
       options.camera_audio == "drop" ? pairloom::CameraAudio::drop : pairloom::CameraAudio::keep;
   settings.make_multiclips = options.multiclips.has_value();
   settings.multiclip_angles = options.multiclips.value_or(2);
+  settings.multiclips_within_bin = options.multiclips_within_bin;
   settings.new_bins =
       options.new_bins == "all" ? pairloom::NewBins::all_clips : pairloom::NewBins::synced_clips;
   settings.name_after = options.name == "picture" ? ClipName::picture : ClipName::sound;
@@ -95,8 +99,14 @@ ExitStatus sync_bins(const BinsOptions& options, const CommandContext& context) 
     return *stop;
   }
   const pairloom::SyncReport& report = hold.bins->report;
-  return write_outputs(options.sync.outputs, hold.bins->project, report.ale,
-                       report.message + report.text, context);
+  std::optional<std::string> json;
+  if (!options.sync.outputs.json.empty()) {
+    json = bins_json_report(input, *hold.bins);
+  }
+  const ReportTexts texts{report.ale, report.message + report.text, std::move(json)};
+  return status_after_writing(
+      options.sync, write_outputs(options.sync.outputs, hold.bins->project, texts, context),
+      report.fails);
 }
 
 ExitStatus run_bins(const BinsOptions& options, const CommandContext& context) {
@@ -126,9 +136,10 @@ void add_bins_command(CLI::App& app, CommandContext& context) {
       "Exit status: 0 synced (also when some clips found no sound), 1 a file could not be read "
       "or written, 2 wrong usage, 3 the file cannot be synced (e.g. no clip carries the chosen "
       "timecode), 4 the sequence holds multiclips that are not collapsed, 5 not enough memory "
-      "to sync the input, 70 an internal error (also when the synced project fails the check "
-      "every project passes before it is written: nothing is written then); 130 and 143 when "
-      "stopped by SIGINT (Ctrl-C) or SIGTERM, 129 by "
+      "to sync the input, 6 (with --strict) some clips were not synced, 70 an internal error "
+      "(also when the synced project fails the check every project passes before it is "
+      "written: nothing is written then); 130 and 143 when stopped by SIGINT (Ctrl-C) or "
+      "SIGTERM, 129 by "
       "SIGHUP.\n"
       "The output, the clip log and the report are written together: to temporary files beside "
       "them, renamed over the old files only when all were written, so a run that fails or is "
@@ -144,6 +155,12 @@ void add_bins_command(CLI::App& app, CommandContext& context) {
       ->type_name("FILE")
       ->group(kFilesGroup);
   add_report_option(*command, options->sync);
+  command
+      ->add_option("--json", options->sync.outputs.json,
+                   "Also write the report for programs, as JSON (docs/report.schema.json); - for "
+                   "standard output")
+      ->type_name("FILE")
+      ->group(kFilesGroup);
   add_timecode_options(*command, options->sync, "camera clips");
 
   const std::string synced = "Synced clips";
@@ -152,20 +169,20 @@ void add_bins_command(CLI::App& app, CommandContext& context) {
                    "How the synced clips are marked: common (in and out where picture and sound "
                    "both run), none (no in and out; the sound keeps its own marks), full (in and "
                    "out at the head and tail of the picture)")
-      ->check(CLI::IsMember({"common", "none", "full"}))
+      ->transform(one_of({"common", "none", "full"}))
       ->capture_default_str()
       ->group(synced);
   command
       ->add_option("--camera-audio", options->camera_audio,
                    "Keep the camera's scratch audio next to the synced sound, or drop it (from "
                    "every camera clip, synced or not)")
-      ->check(CLI::IsMember({"keep", "drop"}))
+      ->transform(one_of({"keep", "drop"}))
       ->capture_default_str()
       ->group(synced);
   command
       ->add_option("--name", options->name,
                    "Name the synced clips after the picture clip or after the sound clip")
-      ->check(CLI::IsMember({"picture", "sound"}))
+      ->transform(one_of({"picture", "sound"}))
       ->capture_default_str()
       ->group(synced);
   command
@@ -176,14 +193,14 @@ void add_bins_command(CLI::App& app, CommandContext& context) {
       ->add_option("--lognotes", options->lognotes,
                    "Take the scene, take, log note and comments of the synced clips from the "
                    "picture clip or from the sound clip (the sound recordist's notes)")
-      ->check(CLI::IsMember({"picture", "sound"}))
+      ->transform(one_of({"picture", "sound"}))
       ->capture_default_str()
       ->group(synced);
   command
       ->add_option("--new-bins", options->new_bins,
                    "Which bins are imported as new bins marked \" Synced\": synced (the bins "
                    "holding synced clips) or all (also the bins of clips that found no sound)")
-      ->check(CLI::IsMember({"synced", "all"}))
+      ->transform(one_of({"synced", "all"}))
       ->capture_default_str()
       ->group(synced);
 
@@ -194,6 +211,11 @@ void add_bins_command(CLI::App& app, CommandContext& context) {
                    "off when not given")
       ->type_name("N")
       ->check(whole_number_at_least(2, "angles"))
+      ->group("Multiclips");
+  command
+      ->add_flag("--multiclips-within-bin", options->multiclips_within_bin,
+                 "Group only cameras whose bins are the same but for the innermost (e.g. "
+                 "\"Day 02/Camera A\" with \"Day 02/Camera B\", never with \"Day 03/...\")")
       ->group("Multiclips");
 
   context.on_run(command, [options, &context] { return run_bins(*options, context); });

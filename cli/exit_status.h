@@ -10,6 +10,7 @@ enum class ExitStatus : int {
   refused = 3,                 // the input cannot be synced (e.g. no clip carries the timecode)
   uncollapsed_multiclips = 4,  // the sequence holds multiclips that are not collapsed
   out_of_memory = 5,           // not enough memory to sync the input
+  unsynced_clips = 6,          // --strict: the report counts clips that were not synced
   internal_error = 70,         // an unexpected failure inside tandrel (a bug to report)
   // Stopped by a signal: 128 + its number (SIGINT 130, SIGTERM 143, SIGHUP
   // 129), after the temporary files of the outputs were removed.

@@ -8,6 +8,7 @@
 
 #include "cli/catalogue_outcome.h"
 #include "cli/command.h"
+#include "cli/spelling.h"
 #include "cli/timecode_words.h"
 #include "engine/session/session.h"
 
@@ -93,10 +94,10 @@ void add_info_command(CLI::App& app, CommandContext& context) {
       context.add_command(app, "info", "Load an interchange file and describe what it holds");
   command->add_option("INPUT", options->input, "The interchange file (xmeml)")->required();
   command->add_option("--video-tc", options->video_tc, "Timecode of the picture clips to match on")
-      ->check(CLI::IsMember(picture_timecode_words()))
+      ->transform(one_of(picture_timecode_words()))
       ->capture_default_str();
   command->add_option("--audio-tc", options->audio_tc, "Timecode of the sound clips to match on")
-      ->check(CLI::IsMember(sound_timecode_words()))
+      ->transform(one_of(sound_timecode_words()))
       ->capture_default_str();
   context.on_run(command, [options, &context] { return run_info(*options, context); });
 }

@@ -5,9 +5,12 @@
 #include <exception>
 #include <iostream>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "cli/command.h"
 #include "cli/exit_status.h"
+#include "cli/spelling.h"
 #include "engine/trace/trace.h"
 
 int main(int argc, char** argv) {
@@ -36,6 +39,10 @@ int main(int argc, char** argv) {
       return app.exit(e);
     } catch (const CLI::ParseError& e) {
       CommandContext::error(e.what());
+      for (const std::string& suggestion :
+           tandrel::spelling_suggestions(app, std::vector<std::string>(argv + 1, argv + argc))) {
+        CommandContext::error(suggestion);
+      }
       std::cerr << "Run with --help for more information.\n";
       return exit_code(ExitStatus::wrong_usage);
     }

@@ -20,15 +20,31 @@ bool same_file(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-bool to_standard_output(const std::string& project) {
-  return project == "-";
+bool to_standard_output(const std::string& path) {
+  return path == "-";
+}
+
+bool any_to_standard_output(const SyncOutputs& files) {
+  return to_standard_output(files.project) || to_standard_output(files.report) ||
+         to_standard_output(files.json);
 }
 
 void check_output_paths(const std::string& input, const SyncOutputs& files) {
+  const int to_terminal = static_cast<int>(to_standard_output(files.project)) +
+                          static_cast<int>(to_standard_output(files.report)) +
+                          static_cast<int>(to_standard_output(files.json));
+  if (to_terminal > 1) {
+    throw CommandFailure(ExitStatus::wrong_usage,
+                         "only one of -o, --report and --json can be - (standard output)");
+  }
+  const auto file = [](const std::string& path) {
+    return to_standard_output(path) ? std::string() : path;
+  };
   const std::vector<std::pair<std::string, std::string>> outputs = {
-      {"the output", to_standard_output(files.project) ? std::string() : files.project},
+      {"the output", file(files.project)},
       {"--ale", files.ale},
-      {"--report", files.report}};
+      {"--report", file(files.report)},
+      {"--json", file(files.json)}};
   for (std::size_t i = 0; i < outputs.size(); ++i) {
     const auto& [what, path] = outputs[i];
     if (path.empty()) {

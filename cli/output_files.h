@@ -6,19 +6,24 @@
 
 namespace tandrel {
 
-// The files a sync writes. Empty paths are not asked for.
+// The files a sync writes. Empty paths are not asked for; "-" names standard
+// output (the project, the report or the report for programs, one of them).
 struct SyncOutputs {
-  std::string project;  // the synced project; "-" for standard output
+  std::string project;  // the synced project
   std::string ale;      // the clip log (tandrel bins)
   std::string report;
+  std::string json;  // the report for programs
 };
 
-// `-o -`: the synced project goes to standard output.
-[[nodiscard]] bool to_standard_output(const std::string& project);
+// "-": the output goes to standard output.
+[[nodiscard]] bool to_standard_output(const std::string& path);
+// Whether any output goes to standard output, where the report is otherwise
+// said.
+[[nodiscard]] bool any_to_standard_output(const SyncOutputs& files);
 
 // Throws CommandFailure (wrong usage) when an output names the input file or
-// another output ("the output", "--ale", "--report"); standard output is no
-// file.
+// another output ("the output", "--ale", "--report", "--json"), or more than
+// one names standard output; standard output is no file.
 void check_output_paths(const std::string& input, const SyncOutputs& files);
 
 }  // namespace tandrel

@@ -33,10 +33,19 @@ void remove_outputs_on_stop_signals() {
 
 // Stages the synced project, the clip log and the report, and commits them
 // together.
+// One text as a file or, for "-", on standard output.
+std::optional<pairloom::Error> stage_text(pairloom::session::OutputTransaction& transaction,
+                                          const std::string& path, std::string_view text) {
+  if (to_standard_output(path)) {
+    const std::string_view pieces[] = {text};
+    return transaction.stage_descriptor(STDOUT_FILENO, "standard output", pieces);
+  }
+  return transaction.stage(path, text);
+}
+
 std::optional<pairloom::Error> commit_outputs(const SyncOutputs& outputs,
                                               const pairloom::session::SyncedProject& synced,
-                                              const std::optional<std::string>& ale,
-                                              const std::string& report_text) {
+                                              const ReportTexts& texts) {
   pairloom::session::OutputTransaction transaction(&temporary_outputs);
   // The project is serialised straight into its temporary file.
   const auto project = [&synced](const pairloom::session::TextSink& sink) {
@@ -47,10 +56,15 @@ std::optional<pairloom::Error> commit_outputs(const SyncOutputs& outputs,
           ? transaction.stage_descriptor(STDOUT_FILENO, "standard output", project)
           : transaction.stage(outputs.project, project);
   if (!error && !outputs.ale.empty()) {
-    error = transaction.stage(outputs.ale, ale ? std::string_view(*ale) : std::string_view());
+    error = transaction.stage(
+        outputs.ale, texts.clip_log ? std::string_view(*texts.clip_log) : std::string_view());
   }
   if (!error && !outputs.report.empty()) {
-    error = transaction.stage(outputs.report, report_text);
+    error = stage_text(transaction, outputs.report, texts.report);
+  }
+  if (!error && !outputs.json.empty()) {
+    error = stage_text(transaction, outputs.json,
+                       texts.json ? std::string_view(*texts.json) : std::string_view());
   }
   if (!error) {
     error = transaction.commit();
@@ -63,8 +77,8 @@ std::optional<pairloom::Error> commit_outputs(const SyncOutputs& outputs,
 std::optional<ExitStatus> prepare_outputs(const std::string& input, const SyncOutputs& outputs) {
   check_output_paths(input, outputs);
   remove_outputs_on_stop_signals();
-  for (const std::string* path : {&outputs.project, &outputs.ale, &outputs.report}) {
-    if (path->empty() || (path == &outputs.project && to_standard_output(*path))) {
+  for (const std::string* path : {&outputs.project, &outputs.ale, &outputs.report, &outputs.json}) {
+    if (path->empty() || (path != &outputs.ale && to_standard_output(*path))) {
       continue;
     }
     if (auto error =
@@ -77,16 +91,15 @@ std::optional<ExitStatus> prepare_outputs(const std::string& input, const SyncOu
 }
 
 ExitStatus write_outputs(const SyncOutputs& outputs,
-                         const pairloom::session::SyncedProject& project,
-                         const std::optional<std::string>& clip_log, const std::string& report_text,
+                         const pairloom::session::SyncedProject& project, const ReportTexts& texts,
                          const CommandContext& context) {
   std::cout << std::flush;
-  if (const auto error = commit_outputs(outputs, project, clip_log, report_text)) {
+  if (const auto error = commit_outputs(outputs, project, texts)) {
     CommandContext::error(error->message);
     return ExitStatus::file_error;
   }
-  if (!context.quiet && !to_standard_output(outputs.project)) {
-    std::cout << report_text << std::flush;
+  if (!context.quiet && !any_to_standard_output(outputs)) {
+    std::cout << texts.report << std::flush;
   }
   return ExitStatus::done;
 }

@@ -23,15 +23,20 @@ namespace tandrel {
 [[nodiscard]] std::optional<ExitStatus> prepare_outputs(const std::string& input,
                                                         const SyncOutputs& outputs);
 
-// Writes the project, the clip log (`clip_log`, when asked for) and
-// `report_text` as one transaction, then says the report on standard output
-// unless the context is quiet or the project went there (the report then goes
-// only to --report). file_error, said on standard error, when a file could not
-// be written.
+// What a run writes beside its project.
+struct ReportTexts {
+  std::optional<std::string> clip_log;  // tandrel bins
+  std::string report;
+  std::optional<std::string> json;  // the report for programs, when asked for
+};
+
+// Writes the project, the clip log and the report for programs (when asked
+// for) and the report as one transaction, then says the report on standard
+// output unless the context is quiet or an output went there (the report then
+// goes only to --report). file_error, said on standard error, when a file
+// could not be written.
 [[nodiscard]] ExitStatus write_outputs(const SyncOutputs& outputs,
                                        const pairloom::session::SyncedProject& project,
-                                       const std::optional<std::string>& clip_log,
-                                       const std::string& report_text,
-                                       const CommandContext& context);
+                                       const ReportTexts& texts, const CommandContext& context);
 
 }  // namespace tandrel

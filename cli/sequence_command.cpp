@@ -102,8 +102,10 @@ ExitStatus run_sequence(const SequenceOptions& options, const CommandContext& co
     return *stop;
   }
   const pairloom::SyncReport& report = hold.sequence->report;
-  return write_outputs(options.sync.outputs, hold.sequence->project, std::nullopt,
-                       report.message + report.text, context);
+  const ReportTexts texts{std::nullopt, report.message + report.text, std::nullopt};
+  return status_after_writing(
+      options.sync, write_outputs(options.sync.outputs, hold.sequence->project, texts, context),
+      report.fails);
 }
 
 }  // namespace
@@ -123,9 +125,10 @@ void add_sequence_command(CLI::App& app, CommandContext& context) {
       "Exit status: 0 synced (also when some clip items found no sound), 1 a file could not be "
       "read or written, 2 wrong usage, 3 the file cannot be synced (no sequence with audio clip "
       "items, or no clip carries the chosen timecode), 4 the sequence holds multiclips that are "
-      "not collapsed, 70 an internal error (also when the synced project fails the check every "
-      "project passes before it is written: nothing is written then); 130 and 143 when stopped by "
-      "SIGINT (Ctrl-C) or SIGTERM, 129 by SIGHUP.");
+      "not collapsed, 6 (with --strict) some clip items were not synced, 70 an internal error "
+      "(also when the synced project fails the check every project passes before it is "
+      "written: nothing is written then); 130 and 143 when stopped by SIGINT (Ctrl-C) or "
+      "SIGTERM, 129 by SIGHUP.");
 
   add_input_and_output_options(*command, options->sync,
                                "the cut sequence and the camera and sound clips in its bins",

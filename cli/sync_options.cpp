@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "cli/spelling.h"
 #include "cli/timecode_words.h"
 
 namespace tandrel {
@@ -11,7 +12,7 @@ namespace {
 void add_timecode_word_option(CLI::App& command, const std::string& name, std::string& word,
                               const std::string& help, const std::vector<std::string>& words) {
   command.add_option(name, word, help)
-      ->check(CLI::IsMember(words))
+      ->transform(one_of(words))
       ->capture_default_str()
       ->group(kMatchingGroup);
 }
@@ -39,9 +40,24 @@ void add_input_and_output_options(CLI::App& command, SyncOptions& options,
 }
 
 void add_report_option(CLI::App& command, SyncOptions& options) {
-  command.add_option("--report", options.outputs.report, "Also write the report to this file")
+  command
+      .add_option("--report", options.outputs.report,
+                  "Also write the report to this file; - for standard output")
       ->type_name("FILE")
       ->group(kFilesGroup);
+  command
+      .add_flag("--strict", options.strict,
+                "End with exit status 6 when the report counts clips that were not synced "
+                "(no timecode, no sound or no single sound)")
+      ->group(kFilesGroup);
+}
+
+ExitStatus status_after_writing(const SyncOptions& options, ExitStatus written,
+                                std::int64_t fails) {
+  if (written == ExitStatus::done && options.strict && fails > 0) {
+    return ExitStatus::unsynced_clips;
+  }
+  return written;
 }
 
 void add_timecode_options(CLI::App& command, SyncOptions& options, const std::string& pictures) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "cli/exit_status.h"
 #include "cli/output_files.h"
 #include "engine/session/session.h"
 
@@ -18,6 +19,9 @@ struct SyncOptions {
   std::string video_tc = "source";
   std::string audio_tc = "source";
   std::int64_t offset = 0;
+  // --strict: a report that counts clips not synced ends the run with
+  // unsynced_clips.
+  bool strict = false;
 };
 
 inline const std::string kFilesGroup = "Files";
@@ -29,8 +33,13 @@ inline const std::string kMatchingGroup = "Matching";
 void add_input_and_output_options(CLI::App& command, SyncOptions& options,
                                   const std::string& input_holds, const std::string& output_is);
 
-// --report.
+// --report and --strict.
 void add_report_option(CLI::App& command, SyncOptions& options);
+
+// The status of a run whose outputs were written with `written`: under
+// --strict, unsynced_clips when `fails` is above 0.
+[[nodiscard]] ExitStatus status_after_writing(const SyncOptions& options, ExitStatus written,
+                                              std::int64_t fails);
 
 // --video-tc ("Which timecode of the " + `pictures` + " to sync on"),
 // --audio-tc and --offset.

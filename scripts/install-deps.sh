@@ -9,6 +9,10 @@ packages=(
   pkg-config
   libxml2-dev
   libcli11-dev
+  # The report for programs (tandrel --json), and the tests that check it
+  # against its schema.
+  nlohmann-json3-dev
+  python3-jsonschema
   libgtest-dev
   libgmock-dev
   libbenchmark-dev

@@ -23,6 +23,19 @@ void add_list(SyncReport& report, const std::vector<std::string>& lines,
   report.text += "\n\n";
 }
 
+// A section after the lists: its heading line, its lines, an empty line.
+void add_section(SyncReport& report, const std::string& heading,
+                 const std::vector<std::string>& lines) {
+  if (lines.empty()) {
+    return;
+  }
+  report.text += heading + "\n";
+  for (const std::string& line : lines) {
+    report.text += line + "\n";
+  }
+  report.text += "\n";
+}
+
 }  // namespace
 
 SyncReport compose_bin_sync_report(const BinSyncLists& lists, std::string clip_log) {
@@ -32,6 +45,8 @@ SyncReport compose_bin_sync_report(const BinSyncLists& lists, std::string clip_l
   add_list(report, lists.multiclips, "Created ", " multiclips");
   add_list(report, lists.failures, "Could not find audio for ", " clips");
   add_list(report, lists.left_out, "", " clips were left out");
+  add_section(report, "Why clips were not synced:", lists.reasons);
+  add_section(report, "Worth a second look:", lists.look_again);
   report.fails = static_cast<std::int64_t>(lists.no_timecode.size() + lists.failures.size());
   report.ale = std::move(clip_log);
   return report;

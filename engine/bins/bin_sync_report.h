@@ -16,6 +16,11 @@ struct BinSyncLists {
   std::vector<std::string> multiclips;   // multiclips made
   std::vector<std::string> failures;     // clips that got no sound
   std::vector<std::string> left_out;     // clips the catalogue could not take
+  // Why each clip was not synced, one line per clip; a section of its own
+  // after the lists.
+  std::vector<std::string> reasons;
+  // Results worth a second look; a section after the reasons.
+  std::vector<std::string> look_again;
 };
 
 // The report of the lists: for each non-empty list, in the order above, a
@@ -23,8 +28,10 @@ struct BinSyncLists {
 // clips", "Created N multiclips", "Could not find audio for N clips", "N
 // clips were left out", each with a line feed) and the list's lines joined by line feeds and
 // followed by an empty line in `text`. `fails` counts the no-timecode and failure lines; clips left
-// out are not failures of the run. `message` and `text` are empty when every list is; `ale` is
-// `clip_log`.
+// out are not failures of the run. After the lists, when there are reasons,
+// the heading line "Why clips were not synced:", the reasons and an empty line;
+// then the same with "Worth a second look:" for the warnings. `message` and
+// `text` are empty when every list is; `ale` is `clip_log`.
 [[nodiscard]] SyncReport compose_bin_sync_report(const BinSyncLists& lists, std::string clip_log);
 
 }  // namespace pairloom::bins

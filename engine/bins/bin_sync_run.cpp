@@ -14,14 +14,17 @@
 #include "engine/bins/audio_matching.h"
 #include "engine/bins/bin_sync_report.h"
 #include "engine/bins/clip_log.h"
+#include "engine/bins/look_again.h"
 #include "engine/bins/match_outcome.h"
 #include "engine/bins/merged_clip.h"
 #include "engine/bins/merged_ids.h"
 #include "engine/bins/sync_timing.h"
+#include "engine/bins/unsynced_reason.h"
 #include "engine/catalogue/clip_cataloguing.h"
 #include "engine/catalogue/clip_record.h"
 #include "engine/catalogue/timecode_field.h"
 #include "engine/document/document.h"
+#include "engine/timecode/timecode.h"
 #include "engine/trace/trace.h"
 
 namespace pairloom::bins {
@@ -106,6 +109,102 @@ std::string in_bin(const ClipRecord& record) {
   return "\"" + record.name + "\" in bin \"" + record.bin.value_or("") + "\"";
 }
 
+std::string path_of(const ClipRecord& record) {
+  return record.bin_path.empty() ? record.bin.value_or("") : record.bin_path;
+}
+
+// The start of `record` under `field`, `offset` frames later, as timecode.
+std::optional<std::string> start_timecode(const ClipRecord& record,
+                                          std::optional<catalogue::TimecodeField> field,
+                                          std::int64_t offset, timecode::DisplayFormat format) {
+  if (!field) {
+    return std::nullopt;
+  }
+  const auto frame = catalogue::frame_of(record, *field);
+  const auto timebase = catalogue::timebase_of(record, *field);
+  if (!frame || !timebase || *timebase <= 0 || __builtin_add_overflow(*frame, offset, &offset)) {
+    return std::nullopt;
+  }
+  return timecode::to_timecode(offset, static_cast<double>(*timebase), format);
+}
+
+SoundNamed sound_named(const SoundSearch& search, const ClipRecord& sound) {
+  return {sound.name, path_of(sound),
+          start_timecode(sound, search.choice.sound, search.offset_adjustment,
+                         timecode::DisplayFormat::non_drop_frame)};
+}
+
+std::vector<SoundNamed> sounds_named(const SoundSearch& search,
+                                     const std::vector<std::size_t>& positions) {
+  std::vector<SoundNamed> named;
+  named.reserve(positions.size());
+  for (const std::size_t position : positions) {
+    if (position < search.sounds.size()) {
+      named.push_back(sound_named(search, search.sounds[position]));
+    }
+  }
+  return named;
+}
+
+// What every outcome tells of its picture and its candidates.
+void describe_picture(ClipOutcome& outcome, const SoundSearch& search, const ClipRecord& picture,
+                      std::vector<SoundNamed> candidates) {
+  outcome.picture_bin_path = path_of(picture);
+  const timecode::DisplayFormat format =
+      timecode::display_format_from_text(picture.source_displayformat.value_or("NDF"));
+  outcome.picture_timecode = start_timecode(picture, search.choice.picture, 0,
+                                            format == timecode::DisplayFormat::unrecognised
+                                                ? timecode::DisplayFormat::non_drop_frame
+                                                : format);
+  outcome.candidate_sounds = std::move(candidates);
+}
+
+std::string in_bin_path(const ClipRecord& record) {
+  return "\"" + record.name + "\" in bin \"" + path_of(record) + "\"";
+}
+
+ClipOutcome outcome_of(std::size_t picture, const std::string& name, ClipOutcomeKind kind,
+                       std::vector<std::size_t> candidates, std::optional<std::size_t> sound,
+                       std::optional<std::string> sound_name,
+                       std::optional<std::int64_t> sync_offset, const std::string& line) {
+  ClipOutcome outcome;
+  outcome.picture = picture;
+  outcome.picture_name = name;
+  outcome.kind = kind;
+  outcome.candidates = std::move(candidates);
+  outcome.sound = sound;
+  outcome.sound_name = std::move(sound_name);
+  outcome.sync_offset = sync_offset;
+  outcome.line = line;
+  return outcome;
+}
+
+// A clip's reason line: its name, its bin path and why.
+std::string reason_line(const ClipRecord& record, const UnsyncedReason& reason) {
+  return "\"" + record.name + "\" in bin \"" +
+         (record.bin_path.empty() ? record.bin.value_or("") : record.bin_path) +
+         "\": " + reason.text;
+}
+
+// Why a clip that got no sound got none. The time line of the sound clips is
+// set out on the first clip that needs it.
+UnsyncedReason explain(SoundSearch& search, std::optional<SoundTimeline>& timeline,
+                       const ClipRecord& picture, const std::vector<std::size_t>& candidates) {
+  std::vector<const ClipRecord*> records;
+  for (const std::size_t position : candidates) {
+    if (position < search.sounds.size()) {
+      records.push_back(&search.sounds[position]);
+    }
+  }
+  if (records.size() > 1) {
+    return explain_several_candidates(picture, records, search.choice, search.offset_adjustment);
+  }
+  if (!timeline || !timeline->follows(search.sounds)) {
+    timeline.emplace(search.sounds, search.choice, search.offset_adjustment);
+  }
+  return timeline->explain_no_candidate(picture);
+}
+
 }  // namespace
 
 std::string settings_comment(std::string_view settings_text) {
@@ -152,6 +251,8 @@ BinSyncResult sync_bins(BinSyncInput& input, OperationHost& host) {
   const bool drop_camera_audio = options.camera_audio == CameraAudio::drop;
   const bool mark_all_bins = options.new_bins == NewBins::all_clips;
 
+  std::optional<SoundTimeline> timeline;
+  std::vector<SyncedPair> pairs;
   result.clips.reserve(pictures.size());
   std::int64_t n = 0;
   for (ClipRecord& v : pictures) {
@@ -172,14 +273,13 @@ BinSyncResult sync_bins(BinSyncInput& input, OperationHost& host) {
       // without an id (it cannot be told from the others) ends up here.
       trace::line("  its clip element is not in the working copy");
       lists.failures.push_back(in_bin(v) + " could not be synced: its clip element was not found");
-      result.clips.push_back({picture,
-                              v.name,
-                              ClipOutcomeKind::element_missing,
-                              {},
-                              std::nullopt,
-                              std::nullopt,
-                              std::nullopt,
-                              lists.failures.back()});
+      result.clips.push_back(outcome_of(picture, v.name, ClipOutcomeKind::element_missing, {},
+                                        std::nullopt, std::nullopt, std::nullopt,
+                                        lists.failures.back()));
+      result.clips.back().reason =
+          UnsyncedReason{UnsyncedReasonKind::element_missing, "its clip element was not found"};
+      describe_picture(result.clips.back(), search, v, {});
+      lists.reasons.push_back(reason_line(v, *result.clips.back().reason));
       host.progress_advance();
       continue;
     }
@@ -194,16 +294,23 @@ BinSyncResult sync_bins(BinSyncInput& input, OperationHost& host) {
     }
 
     const std::vector<std::size_t> candidates = find_audio_candidates(search, v);
+    // Named before the choice, which may merge them.
+    std::vector<SoundNamed> candidate_sounds = sounds_named(search, candidates);
     const MatchOutcome outcome = choose_audio(search, v, candidates);
 
     if (outcome.kind != MatchKind::chosen || !outcome.record ||
         *outcome.record >= input.sounds.size()) {
       lists.failures.push_back(outcome.line.empty() ? no_audio_line(v) : outcome.line);
-      result.clips.push_back({picture, v.name,
-                              outcome.kind == MatchKind::ambiguous ? ClipOutcomeKind::ambiguous
-                                                                   : ClipOutcomeKind::no_sound,
-                              candidates, std::nullopt, std::nullopt, std::nullopt,
-                              lists.failures.back()});
+      result.clips.push_back(
+          outcome_of(picture, v.name,
+                     outcome.kind == MatchKind::ambiguous ? ClipOutcomeKind::ambiguous
+                                                          : ClipOutcomeKind::no_sound,
+                     candidates, std::nullopt, std::nullopt, std::nullopt, lists.failures.back()));
+      // The mono merge happens only when a choice is made, so the candidates
+      // still stand where they were found.
+      result.clips.back().reason = explain(search, timeline, v, candidates);
+      describe_picture(result.clips.back(), search, v, std::move(candidate_sounds));
+      lists.reasons.push_back(reason_line(v, *result.clips.back().reason));
       if (outcome.kind != MatchKind::ambiguous) {
         host.progress_advance();
       }
@@ -221,8 +328,15 @@ BinSyncResult sync_bins(BinSyncInput& input, OperationHost& host) {
       // (a timebase that is not above 0, or positions beyond 64 bits).
       lists.failures.push_back("Could not sync " + in_bin(v) + " with " + in_bin(a) +
                                ": their timecodes cannot be lined up");
-      result.clips.push_back({picture, v.name, ClipOutcomeKind::not_lined_up, candidates,
-                              outcome.record, a.name, std::nullopt, lists.failures.back()});
+      result.clips.push_back(outcome_of(picture, v.name, ClipOutcomeKind::not_lined_up, candidates,
+                                        outcome.record, a.name, std::nullopt,
+                                        lists.failures.back()));
+      result.clips.back().reason = UnsyncedReason{
+          UnsyncedReasonKind::cannot_line_up,
+          "its timecode and that of " + in_bin(a) + " cannot be set against each other"};
+      describe_picture(result.clips.back(), search, v, std::move(candidate_sounds));
+      result.clips.back().chosen = sound_named(search, a);
+      lists.reasons.push_back(reason_line(v, *result.clips.back().reason));
       host.progress_advance();
       if (mark_all_bins) {
         mark_bins_synced(*c, v.enclosing_bins.size());
@@ -238,8 +352,13 @@ BinSyncResult sync_bins(BinSyncInput& input, OperationHost& host) {
                   std::to_string(timing->clip_duration));
     }
     lists.found.push_back(in_bin(v) + " was synced with " + in_bin(a));
-    result.clips.push_back({picture, v.name, ClipOutcomeKind::synced, candidates, outcome.record,
-                            a.name, timing->syncoffset, lists.found.back()});
+    result.clips.push_back(outcome_of(picture, v.name, ClipOutcomeKind::synced, candidates,
+                                      outcome.record, a.name, timing->syncoffset,
+                                      lists.found.back()));
+    describe_picture(result.clips.back(), search, v, std::move(candidate_sounds));
+    result.clips.back().chosen = sound_named(search, a);
+    pairs.push_back(
+        {result.clips.size() - 1, bins_in_common(v, a), in_bin_path(v), in_bin_path(a)});
     std::optional<std::int64_t> matched_timebase;
     if (options.timecodes.picture) {
       matched_timebase = catalogue::timebase_of(v, *options.timecodes.picture);
@@ -253,11 +372,21 @@ BinSyncResult sync_bins(BinSyncInput& input, OperationHost& host) {
   if (options.make_multiclips) {
     result.multiclips = multiclips::make_multiclips(
         {copy, pictures, input.files, options.timecodes.picture, options.number_of_multiclip_angles,
-         options.timecodes.sound, options.offset_adjustment},
+         options.timecodes.sound, options.offset_adjustment, options.multiclips_within_bin},
         host);
     lists.multiclips = result.multiclips->lines;
   }
 
+  for (LookAgain& warning : pairs_from_other_bins(pairs)) {
+    result.clips[warning.clip].warnings.push_back(warning.text);
+    lists.look_again.push_back(std::move(warning.text));
+  }
+
+  // Clips the run never saw keep the reason the catalogue gave them.
+  lists.reasons.insert(lists.reasons.end(), input.no_timecode_lines.begin(),
+                       input.no_timecode_lines.end());
+  lists.reasons.insert(lists.reasons.end(), input.left_out_lines.begin(),
+                       input.left_out_lines.end());
   lists.no_timecode = std::move(input.no_timecode_lines);
   lists.left_out = std::move(input.left_out_lines);
   result.report = compose_bin_sync_report(lists, std::move(clip_log));

@@ -33,6 +33,8 @@ struct BinSyncOptions {
   MergedClipOptions merged_clip;
   bool make_multiclips = false;
   std::int64_t number_of_multiclip_angles = 2;
+  // Multiclips only of cameras whose bins are the same but for the innermost.
+  bool multiclips_within_bin = false;
   bool from_premiere = false;  // the file was written by Premiere Pro
 };
 

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/bins/unsynced_reason.h"
+
 namespace pairloom::bins {
 
 enum class ClipOutcomeKind {
@@ -17,6 +19,13 @@ enum class ClipOutcomeKind {
   ambiguous,        // more than one sound clip could be its sound
   not_lined_up,     // chosen, but the two timecodes cannot be set against each other
   element_missing,  // its clip element is not in the working copy
+};
+
+// A sound clip as a report names it.
+struct SoundNamed {
+  std::string name;
+  std::string bin_path;
+  std::optional<std::string> timecode;  // its start under the chosen timecode, offset applied
 };
 
 struct ClipOutcome {
@@ -36,6 +45,18 @@ struct ClipOutcome {
   std::optional<std::int64_t> sync_offset;
   // The report's line for this clip.
   std::string line;
+  // Why it was not synced (every kind but synced).
+  std::optional<UnsyncedReason> reason;
+  // The picture's bin path and its start under the chosen timecode.
+  std::string picture_bin_path;
+  std::optional<std::string> picture_timecode;
+  // The chosen sound (synced and not_lined_up) and the candidates, as named
+  // when the clip was looked at.
+  std::optional<SoundNamed> chosen;
+  std::vector<SoundNamed> candidate_sounds;
+  // Worth a second look although legal (synced only): e.g. a sound from bins
+  // that share fewer enclosing bins with the picture than most pairs do.
+  std::vector<std::string> warnings;
 };
 
 }  // namespace pairloom::bins

@@ -52,6 +52,22 @@ std::optional<std::string> bin_name(const std::optional<document::Node>& enclosi
   return std::nullopt;
 }
 
+std::string bin_path(const std::optional<document::Node>& enclosing) {
+  if (!enclosing || !enclosing->is_element_named("bin")) {
+    return bin_name(enclosing).value_or("");
+  }
+  std::vector<std::string> names;
+  for (std::optional<document::Node> up = enclosing; up && up->is_element_named("bin");
+       up = grandparent_of(*up)) {
+    names.push_back(bin_name(up).value_or(""));
+  }
+  std::string path;
+  for (auto name = names.rbegin(); name != names.rend(); ++name) {
+    path += (path.empty() ? "" : "/") + *name;
+  }
+  return path;
+}
+
 bool is_multiclip_member(const std::optional<document::Node>& enclosing,
                          const std::optional<std::string>& bin) {
   return (enclosing && enclosing->is_element_named("multiclip")) ||
@@ -106,6 +122,7 @@ void ClipCataloguer::add(const document::Node& clip,
     return;
   }
   record->bin = bin_name(enclosing);
+  record->bin_path = bin_path(enclosing);
   record->enclosing_bins = enclosing_bins(enclosing);
   record->enclosing_bin_keys = keys_of(record->enclosing_bins);
   if (picture) {

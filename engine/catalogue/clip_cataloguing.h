@@ -37,6 +37,9 @@ struct ClipCatalogue {
 // The name of a clip's bin: the first `name` child's text of its enclosing
 // element, or none.
 [[nodiscard]] std::optional<std::string> bin_name(const std::optional<document::Node>& enclosing);
+// The names of the bin `enclosing` and of the bins around it, outermost first,
+// joined by "/" ("Dailies/Day 02/Picture"); empty outside any bin.
+[[nodiscard]] std::string bin_path(const std::optional<document::Node>& enclosing);
 
 // The outermost clip element that `clip` lies inside (in a link, a source
 // channel, a multiclip's angle, ...), or none. Such a clip is no bin clip of

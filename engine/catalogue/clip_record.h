@@ -29,6 +29,7 @@ struct ClipRecord {
   ClipKind kind = ClipKind::picture;
 
   std::optional<std::string> bin;           // name of the clip's bin
+  std::string bin_path;                     // its bin's name and those around it: "Day 02/Picture"
   std::vector<std::string> enclosing_bins;  // uuid of its bin and enclosing bins, innermost first
   // The same identifiers as keys; set by the catalogue, none for a record made
   // elsewhere.

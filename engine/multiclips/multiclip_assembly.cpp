@@ -125,6 +125,60 @@ void set_texts(const document::NodeList& elements, std::string_view text) {
   }
 }
 
+// The overlap index of the cameras, or one per bin group when multiclips stay
+// within their bins: the records whose enclosing bins, but for the innermost,
+// are the same.
+class CameraIndex {
+ public:
+  CameraIndex(const std::vector<std::optional<TimecodeRange>>& ranges,
+              const std::vector<ClipRecord>& pictures, bool within_bin)
+      : group_of_(ranges.size()), local_of_(ranges.size()) {
+    std::unordered_map<std::string, std::size_t> group_of_key;
+    std::vector<std::vector<std::optional<TimecodeRange>>> group_ranges;
+    for (std::size_t i = 0; i < ranges.size(); ++i) {
+      std::string key;
+      if (within_bin) {
+        const std::vector<std::string>& bins = pictures[i].enclosing_bins;
+        for (std::size_t b = 1; b < bins.size(); ++b) {
+          key += bins[b] + '\n';
+        }
+      }
+      const auto [found, added] = group_of_key.try_emplace(key, members_.size());
+      if (added) {
+        members_.emplace_back();
+        group_ranges.emplace_back();
+      }
+      group_of_[i] = found->second;
+      local_of_[i] = members_[found->second].size();
+      members_[found->second].push_back(i);
+      group_ranges[found->second].push_back(ranges[i]);
+    }
+    indexes_.reserve(group_ranges.size());
+    for (const auto& local_ranges : group_ranges) {
+      indexes_.emplace_back(local_ranges);
+    }
+  }
+
+  [[nodiscard]] std::vector<std::size_t> candidates(std::size_t position,
+                                                    const TimecodeRange& range,
+                                                    std::size_t limit) const {
+    const std::size_t group = group_of_[position];
+    std::vector<std::size_t> found = indexes_[group].candidates(local_of_[position], range, limit);
+    for (std::size_t& each : found) {
+      each = members_[group][each];
+    }
+    return found;
+  }
+
+  void remove(std::size_t position) { indexes_[group_of_[position]].remove(local_of_[position]); }
+
+ private:
+  std::vector<std::size_t> group_of_;
+  std::vector<std::size_t> local_of_;
+  std::vector<std::vector<std::size_t>> members_;
+  std::vector<OverlapIndex> indexes_;
+};
+
 }  // namespace
 
 MulticlipResult make_multiclips(const MulticlipInput& input, OperationHost& host) {
@@ -200,7 +254,7 @@ MulticlipResult make_multiclips(const MulticlipInput& input, OperationHost& host
       ranges[i] = TimecodeRange{*start, record.duration};
     }
   }
-  OverlapIndex index(ranges);
+  CameraIndex index(ranges, bin_video_clips, input.within_bin);
 
   const std::int64_t most_angles = std::max<std::int64_t>(input.number_of_angles, 2);
   const auto most_candidates = static_cast<std::size_t>(most_angles - 1);

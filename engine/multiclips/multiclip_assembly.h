@@ -37,6 +37,9 @@ struct MulticlipInput {
   std::int64_t number_of_angles = 2;  // at most this many cameras per multiclip; 2 or more
   std::optional<catalogue::TimecodeField> sound_timecode;
   std::int64_t offset_adjustment = 0;
+  // Group only cameras whose bins are the same but for the innermost (the
+  // pictures of one shooting day's bin, never two days' together).
+  bool within_bin = false;
 };
 
 struct MulticlipResult {

@@ -11,6 +11,7 @@
 #include "engine/sequences/sequence_sync_run.h"
 #include "engine/session/session.h"
 #include "engine/session/session_state.h"
+#include "engine/session/settings_section.h"
 
 namespace pairloom::session {
 namespace {
@@ -43,6 +44,7 @@ bins::BinSyncOptions bin_sync_options(const SessionState& s, const SyncSettings&
                                                 settings.add_synced_to_names, settings.log_notes};
   options.make_multiclips = settings.make_multiclips;
   options.number_of_multiclip_angles = settings.multiclip_angles;
+  options.multiclips_within_bin = settings.multiclips_within_bin;
   options.from_premiere = s.from_premiere;
   return options;
 }
@@ -115,6 +117,7 @@ BinSyncResult run_bin_sync(const Session& session, document::Document working_co
   proof::Findings findings = proof::check_project(
       working_copy, bin_run_targets(pictures, working_copy, settings.make_multiclips),
       proof_settings, &s.xml);
+  run.report.text += settings_section(settings, RunKind::bins);
   std::vector<std::string> multiclip_lines;
   if (run.multiclips) {
     multiclip_lines = std::move(run.multiclips->lines);
@@ -151,6 +154,7 @@ SequenceSyncResult run_sequence_sync(const Session& session, document::Document&
       no_timecode_lines(s)};
   sequences::SequenceSyncResult run = sequences::sync_sequences(input, host);
   prepend_warning(session, run.report);
+  run.report.text += settings_section(settings, RunKind::sequence);
   // The check of the tracks the run added in front of the sequence's own.
   proof::ProofTargets targets;
   const std::optional<document::Node> synced = sequences.front().sequence;

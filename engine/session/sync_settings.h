@@ -62,6 +62,9 @@ struct SyncSettings {
   NewBins new_bins = NewBins::synced_clips;
   bool make_multiclips = false;
   std::int64_t multiclip_angles = 2;
+  // Multiclips only of cameras whose bin paths are equal but for the
+  // innermost bin (one shooting day's cameras together, never two days').
+  bool multiclips_within_bin = false;
   // How many of a sequence's first audio tracks carry camera audio.
   std::int64_t camera_audio_tracks = 2;
 

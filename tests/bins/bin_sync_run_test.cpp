@@ -87,11 +87,17 @@ TEST_F(BinSyncRun, ProgressReportAndEndOfRunWithAWindow) {
 
   ASSERT_TRUE(engine.report);
   EXPECT_EQ(engine.report->message, "Found audio for 1 clips\nCould not find audio for 2 clips\n");
-  EXPECT_EQ(engine.report->text,
-            "\"P3.mov\" in bin \"Picture\" was synced with \"S3.wav\" in bin \"Sound\"\n\n"
-            "Could not find audio for \"P1.mov\" in bin \"Picture\"\n"
-            "Found 2 audio clips for \"P2.mov\" in bin \"Picture\" (unable to choose between "
-            "S2a.wav and S2b.wav; 2 of these clips have overlapping timecode)\n\n");
+  // The lists as they always were, then why each clip was not synced.
+  EXPECT_EQ(engine.report->text.rfind(
+                "\"P3.mov\" in bin \"Picture\" was synced with \"S3.wav\" in bin \"Sound\"\n\n"
+                "Could not find audio for \"P1.mov\" in bin \"Picture\"\n"
+                "Found 2 audio clips for \"P2.mov\" in bin \"Picture\" (unable to choose between "
+                "S2a.wav and S2b.wav; 2 of these clips have overlapping timecode)\n\n"
+                "Why clips were not synced:\n\"P1.mov\" in bin \"Picture\": no sound clip runs "
+                "over its Source TC",
+                0),
+            0U)
+      << engine.report->text;
   EXPECT_EQ(engine.report->fails, 2);
   EXPECT_EQ(engine.total_xml_elements, 3);
 

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tests/bins/bin_sync_test_project.h"
 #include "tests/catalogue/catalogue_fixture.h"
@@ -45,10 +46,19 @@ TEST_F(BinsCommand, ReportOnStandardOutputAndInFilesExactly) {
                               path("report.txt"));
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "");
-  EXPECT_EQ(run.out,
-            "Found audio for 1 clips\nCould not find audio for 1 clips\n"
-            "\"P2.mov\" in bin \"Picture\" was synced with \"S2.wav\" in bin \"Sound\"\n\n"
-            "Could not find audio for \"P1.mov\" in bin \"Picture\"\n\n");
+  // The lists as they always were, then the sections after them.
+  EXPECT_EQ(run.out.rfind(
+                "Found audio for 1 clips\nCould not find audio for 1 clips\n"
+                "\"P2.mov\" in bin \"Picture\" was synced with \"S2.wav\" in bin \"Sound\"\n\n"
+                "Could not find audio for \"P1.mov\" in bin \"Picture\"\n\n"
+                "Why clips were not synced:\n"
+                "\"P1.mov\" in bin \"Picture\": no sound clip runs over its Source TC 00:00:04:00 "
+                "to 00:00:08:00; no sound clip before it; nearest after: \"S2.wav\" in bin "
+                "\"Sound\", starting 00:03:11:15 after it\n\n"
+                "Settings:\n",
+                0),
+            0U)
+      << run.out;
   EXPECT_EQ(file_text(scratch_ / "report.txt"), run.out);
   const std::string log = file_text(scratch_ / "log.ale");
   EXPECT_EQ(log.rfind("Heading\nFIELD_DELIM\tTABS\nVIDEO_FORMAT\tPAL\nFPS\t25\n", 0), 0U);
@@ -102,6 +112,70 @@ TEST_F(BinsCommand, WrongUsageIsStatusTwoAndWritesNothing) {
     EXPECT_EQ(run.out, "") << arguments;
     EXPECT_FALSE(fs::exists(scratch_ / "out.xml")) << arguments;
   }
+}
+
+TEST_F(BinsCommand, StandardOutputForOneOutputAndStrictStatus) {
+  // --report -: the report alone on standard output, once.
+  const ProgramRun report = bins("-o " + path("out.xml") + " --report -");
+  ASSERT_EQ(report.status, 0) << report.err;
+  EXPECT_EQ(report.out.rfind("Found audio for 1 clips\nCould not find audio for 1 clips\n", 0), 0U)
+      << report.out;
+  EXPECT_EQ(report.out.find("Found audio for", 1), std::string::npos) << report.out;
+  EXPECT_FALSE(fs::exists(scratch_ / "-"));
+
+  // --json -: the report for programs alone on standard output.
+  const ProgramRun json = bins("-o " + path("json.xml") + " --json -");
+  ASSERT_EQ(json.status, 0) << json.err;
+  EXPECT_EQ(json.out.rfind("{\n  \"version\": 1,\n  \"command\": \"bins\",", 0), 0U) << json.out;
+  EXPECT_EQ(json.out.find("Found audio for"), std::string::npos);
+
+  // Two outputs on standard output: wrong usage, nothing written.
+  const ProgramRun two = bins("-o - --report -");
+  EXPECT_EQ(two.status, 2);
+  EXPECT_EQ(two.err, "tandrel: only one of -o, --report and --json can be - (standard output)\n");
+  EXPECT_EQ(two.out, "");
+
+  // --strict: 6 when a clip was not synced; the outputs are written all the same.
+  const ProgramRun strict = bins("-q --strict -o " + path("strict.xml"));
+  EXPECT_EQ(strict.status, 6) << strict.err;
+  EXPECT_TRUE(fs::exists(scratch_ / "strict.xml"));
+  const fs::path synced =
+      input("synced.xml", test_project({{.id = "P2", .name = "P2.mov", .frame = 5000}},
+                                       {{.id = "S2", .name = "S2.wav", .frame = 4990}}));
+  const ProgramRun all = run_tandrel(
+      "bins -q --strict " + shell_quoted(synced.string()) + " -o " + path("all.xml"), scratch_);
+  EXPECT_EQ(all.status, 0) << all.err;
+}
+
+TEST_F(BinsCommand, MistypedWordsGetTheirNearestSpelling) {
+  const std::string project = shell_quoted(project_.string());
+  const std::string out = " -o " + path("out.xml");
+  struct Case {
+    std::string arguments;
+    std::string suggestion;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"bin " + project + out, "`bin` is not a command; did you mean `bins`?"},
+           {"bins " + project + " --ouput " + path("out.xml"),
+            "`--ouput` is not an option of bins; did you mean `--output`?"},
+           {"bins " + project + out + " --multiclip 4",
+            "`--multiclip` is not an option of bins; did you mean `--multiclips`?"},
+           {"sequence " + project + out + " --camera-track 2",
+            "`--camera-track` is not an option of sequence; did you mean `--camera-tracks`?"},
+           {"bins " + project + out + " --video-tc auxl", "did you mean `aux1`?"},
+       }) {
+    const ProgramRun run = run_tandrel(c.arguments, scratch_);
+    EXPECT_EQ(run.status, 2) << c.arguments;
+    EXPECT_NE(run.err.find(c.suggestion), std::string::npos) << c.arguments << ": " << run.err;
+    EXPECT_FALSE(fs::exists(scratch_ / "out.xml")) << c.arguments;
+  }
+  // Values in any case are the listed words.
+  const ProgramRun any_case =
+      bins("-q -o " + path("case.xml") +
+           " --video-tc Source --audio-tc SOURCE --trim Full --camera-audio Drop");
+  EXPECT_EQ(any_case.status, 0) << any_case.err;
+  EXPECT_NE(file_text(scratch_ / "case.xml").find("Trim full duration, Keep camera audio? no"),
+            std::string::npos);
 }
 
 TEST_F(BinsCommand, TheInputIsNeverAnOutput) {

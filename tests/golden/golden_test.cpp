@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -77,10 +78,15 @@ TEST_P(Golden, RunMatchesTheExpectedFiles) {
 
   const bool update = std::getenv("TANDREL_UPDATE_GOLDEN") != nullptr;
   const fs::path expected = folder / "expected";
+  // The report for programs names the input as given: the golden folder
+  // stands as $GOLDEN there, wherever the sources are.
+  const auto as_written = [](const fs::path& path) {
+    return replaced(file_text(path), golden_root.string(), "$GOLDEN");
+  };
   if (update) {
     for (const auto& entry : fs::directory_iterator(out)) {
-      fs::copy_file(entry.path(), expected / entry.path().filename(),
-                    fs::copy_options::overwrite_existing);
+      std::ofstream(expected / entry.path().filename(), std::ios::binary)
+          << as_written(entry.path());
     }
   }
   std::vector<std::string> compared;
@@ -90,7 +96,7 @@ TEST_P(Golden, RunMatchesTheExpectedFiles) {
     const fs::path actual_path = out / name;
     ASSERT_TRUE(fs::exists(actual_path)) << name << " was not written";
     const std::string want = file_text(entry.path());
-    const std::string got = file_text(actual_path);
+    const std::string got = as_written(actual_path);
     EXPECT_TRUE(want == got) << name << " differs at " << first_difference(want, got);
   }
   // Every file of the run is part of the expectation.
