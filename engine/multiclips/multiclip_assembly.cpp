@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +19,7 @@
 #include "engine/catalogue/timecode_field.h"
 #include "engine/document/document.h"
 #include "engine/multiclips/overlap_index.h"
+#include "engine/timecode/frame_arithmetic.h"
 #include "engine/timecode/rate_conversion.h"
 #include "engine/trace/trace.h"
 
@@ -88,15 +88,6 @@ Node new_multiclip_element(const Node& context, const std::string& number,
 }
 
 constexpr std::string_view progress_heading = "Making Multiclips...";
-
-std::int64_t clamped_difference(std::int64_t a, std::int64_t b) {
-  std::int64_t difference = 0;
-  if (__builtin_sub_overflow(a, b, &difference)) {
-    return b < 0 ? std::numeric_limits<std::int64_t>::max()
-                 : std::numeric_limits<std::int64_t>::min();
-  }
-  return difference;
-}
 
 // Appends `suffix` to the element's `id`; an element without one is left as it
 // is (there is no id to extend) and the trace says so.
@@ -297,14 +288,12 @@ class MulticlipRun {
     if (!frame) {
       return std::nullopt;
     }
-    std::int64_t slipped = 0;
-    if (__builtin_add_overflow(*frame, input_.offset_adjustment, &slipped)) {
-      return std::nullopt;
-    }
-    if (!sound_timebase || !picture_timebase) {
+    const std::optional<std::int64_t> slipped =
+        timecode::checked_add(*frame, input_.offset_adjustment);
+    if (!slipped || !sound_timebase || !picture_timebase) {
       return slipped;
     }
-    return timecode::to_picture_frames(slipped, *sound_timebase, *picture_timebase);
+    return timecode::to_picture_frames(*slipped, *sound_timebase, *picture_timebase);
   }
 
   // Each picture's span under the chosen timecode; none for a picture
@@ -394,8 +383,8 @@ class MulticlipRun {
       angles.copies.push_back(record.merged_clip->deep_copy());
       // Every member has a start: the picture was asked for candidates by its
       // start, and only records with a start are candidates.
-      angles.media_delays.push_back(clamped_difference(start_of(record).value_or(0),
-                                                       sound_start_for(record, sound).value_or(0)));
+      angles.media_delays.push_back(timecode::saturating_sub(
+          start_of(record).value_or(0), sound_start_for(record, sound).value_or(0)));
     }
     return angles;
   }

@@ -10,7 +10,7 @@
 #include "engine/catalogue/timecode_field.h"
 #include "engine/multiclips/multiple_monos.h"
 #include "engine/sequences/clipitem_reading.h"
-#include "engine/sequences/frame_arithmetic.h"
+#include "engine/timecode/frame_arithmetic.h"
 #include "engine/timecode/rate_conversion.h"
 #include "engine/trace/trace.h"
 
@@ -57,17 +57,18 @@ void prune_by_marks(std::vector<std::size_t>& candidates, const bins::SoundSearc
       continue;
     }
     const std::optional<std::int64_t> start = timecode::to_picture_frames(
-        frames_plus(*frame, sounds.offset_adjustment), *timebase, camera.timebase);
+        timecode::saturating_add(*frame, sounds.offset_adjustment), *timebase, camera.timebase);
     const std::optional<std::int64_t> length =
         timecode::to_picture_frames(sound.duration, *timebase, camera.timebase);
     if (!start || !length) {
       continue;
     }
-    if (frames_plus(camera.frame, values.out) < *start) {
+    if (timecode::saturating_add(camera.frame, values.out) < *start) {
       trace::line("***** this audio was recorded after the out point");
       continue;
     }
-    if (frames_plus(camera.frame, values.in) > frames_plus(*start, *length)) {
+    if (timecode::saturating_add(camera.frame, values.in) >
+        timecode::saturating_add(*start, *length)) {
       trace::line("***** this audio was recorded before the in point");
       continue;
     }
@@ -131,19 +132,19 @@ std::optional<Placed> placed_in_camera_frames(const catalogue::ClipRecord& sound
   if (!frame || !timebase) {
     return std::nullopt;
   }
-  const auto slipped = timecode::to_picture_frames(frames_plus(*frame, offset_adjustment),
-                                                   *timebase, camera.timebase);
+  const auto slipped = timecode::to_picture_frames(
+      timecode::saturating_add(*frame, offset_adjustment), *timebase, camera.timebase);
   const auto adjusted = timecode::to_picture_frames(*frame, *timebase, camera.timebase);
   const auto length = timecode::to_picture_frames(sound.duration, *timebase, camera.timebase);
   if (!slipped || !adjusted || !length) {
     return std::nullopt;
   }
-  return Placed{*adjusted, frames_minus(*slipped, camera.frame), *length};
+  return Placed{*adjusted, timecode::saturating_sub(*slipped, camera.frame), *length};
 }
 
 // Whether the sound covers at least one frame of the clipitem's in to out.
 bool covers(const ClipitemSound& sound, const ClipitemValues& values) {
-  return cut_to_sound({values.in, values.out, 0, frames_minus(values.out, values.in)},
+  return cut_to_sound({values.in, values.out, 0, timecode::saturating_sub(values.out, values.in)},
                       sound.syncoffset, sound.duration)
       .has_value();
 }

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 
+#include "engine/timecode/frame_arithmetic.h"
 #include "engine/trace/trace.h"
 
 namespace pairloom::timecode {
@@ -48,12 +49,11 @@ std::optional<std::int64_t> leading_integer(std::string_view field) {
   while (i < field.size() && is_space(field[i])) {
     ++i;
   }
-  std::int64_t value = 0;
-  for (; i < field.size() && field[i] >= '0' && field[i] <= '9'; ++i) {
-    const std::int64_t digit = field[i] - '0';
-    if (__builtin_mul_overflow(value, std::int64_t{10}, &value) ||
-        __builtin_add_overflow(value, digit, &value)) {
-      return std::nullopt;
+  std::optional<std::int64_t> value = 0;
+  for (; i < field.size() && field[i] >= '0' && field[i] <= '9' && value; ++i) {
+    value = checked_mul(*value, 10);
+    if (value) {
+      value = checked_add(*value, field[i] - '0');
     }
   }
   return value;
@@ -61,12 +61,8 @@ std::optional<std::int64_t> leading_integer(std::string_view field) {
 
 // a + b x c, or none when it does not fit.
 std::optional<std::int64_t> add_product(std::int64_t a, std::int64_t b, std::int64_t c) {
-  std::int64_t product = 0;
-  std::int64_t sum = 0;
-  if (__builtin_mul_overflow(b, c, &product) || __builtin_add_overflow(a, product, &sum)) {
-    return std::nullopt;
-  }
-  return sum;
+  const std::optional<std::int64_t> product = checked_mul(b, c);
+  return product ? checked_add(a, *product) : std::nullopt;
 }
 
 // The four fields of a timecode, in order hours, minutes, seconds, frames.
