@@ -58,4 +58,9 @@ inline constexpr std::int64_t highest_frame = std::numeric_limits<std::int64_t>:
   return checked_sub(a, b).value_or(b < 0 ? highest_frame : lowest_frame);
 }
 
+// Where a comparison must stay exact beyond the 64-bit range (a start plus an
+// offset reaches 2^64, whole seconds times a rate further still), counts are
+// widened to this type instead of being checked or saturated.
+__extension__ using WideFrames = __int128;
+
 }  // namespace pairloom::timecode
