@@ -76,7 +76,7 @@ void SyncEngine::tandrel_bins() {
     drop_merged_clips(bin_video_clips);
     multiclip_bin_merged_clips.clear();
     multiclip_angles_nodes.clear();
-    window->didEndProgressSheet_returnCode_contextInfo(2, std::nullopt);
+    window->didEndProgressSheet_returnCode_contextInfo(SheetEnd::synced, std::nullopt);
   };
 
   // A new copy holds none of the elements that records kept from an earlier one.

@@ -123,7 +123,8 @@ void SyncEngine::parse_bins_xml(const std::string& path) {
       take_opened_file(opened);
       if (gate.gate == catalogue::MulticlipGate::cancelled) {
         if (HostController* window = ui()) {
-          window->didEndProgressSheet_returnCode_contextInfo(-2, gate.sequence_name);
+          window->didEndProgressSheet_returnCode_contextInfo(SheetEnd::cancelled_at_multiclips,
+                                                             gate.sequence_name);
         }
       } else {
         has_sequence_with_clips = true;
@@ -142,7 +143,7 @@ void SyncEngine::parse_bins_xml(const std::string& path) {
     return;
   }
   if (HostController* window = ui()) {
-    window->didEndProgressSheet_returnCode_contextInfo(1, std::nullopt);
+    window->didEndProgressSheet_returnCode_contextInfo(SheetEnd::parsed, std::nullopt);
   }
 }
 bool SyncEngine::check_for_timecode(const std::string& root_name) {
@@ -173,7 +174,7 @@ bool SyncEngine::check_for_timecode(const std::string& root_name) {
     return true;
   }
   if (HostController* window = ui()) {
-    window->didEndProgressSheet_returnCode_contextInfo(-1, std::nullopt);
+    window->didEndProgressSheet_returnCode_contextInfo(SheetEnd::nothing_to_sync, std::nullopt);
     window->displayTimecodeAlert(refusal->title, refusal->text, refusal->suggests_preferences);
   }
   return false;

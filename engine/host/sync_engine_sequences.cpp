@@ -16,7 +16,7 @@ void SyncEngine::tandrel_sequences() {
   HostController* window = ui();
   const auto end_run = [window] {
     if (window != nullptr) {
-      window->didEndProgressSheet_returnCode_contextInfo(2, std::nullopt);
+      window->didEndProgressSheet_returnCode_contextInfo(SheetEnd::synced, std::nullopt);
     }
   };
   if (!xml) {
