@@ -188,7 +188,8 @@ void SyncEngine::build_merged_clip(document::Node c, catalogue::ClipRecord& v,
                                    catalogue::ClipRecord& a, const bins::SyncTiming& t,
                                    std::int64_t camera_sound_count) {
   if (!xml_clone) {
-    trace::line("build_merged_clip: there is no working copy");
+    // `c` lies in no working copy whose ids could be looked up.
+    bins::build_merged_clip(c, v, a, t, camera_sound_count, merged_clip_options());
     return;
   }
   if (!merged_ids || merged_ids_copy != xml_clone->raw()) {
