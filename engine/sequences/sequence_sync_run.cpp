@@ -103,6 +103,8 @@ SequenceSyncResult sync_sequences(SequenceSyncInput& input, OperationHost& host)
                                 " of the Sequence... \n");
         }
         ClipitemMatch match = find_matching_audio(clipitem, matching);
+        add_clipitem_outcome(clipitem_outcome(clipitem, match, matching), result.clipitems,
+                             lines.reasons);
         own.push_back(std::move(match.sound));
         switch (match.kind) {
           case MatchKind::previously_synced:
