@@ -87,15 +87,15 @@ UnsyncedReason explain_several(const ClipitemMatch& match, const catalogue::File
   }
   // The name and bin rules compare with the bin picture clip of the camera
   // file; without one, the camera file stands in for it.
-  catalogue::ClipRecord picture;
   if (const auto position = input.lookups.pictures_by_file.find(camera.id)) {
-    picture = input.pictures[*position];
-  } else {
-    picture.name = name;
-    picture.duration = camera.duration;
-    catalogue::copy_file_timecodes(picture, camera);
+    return bins::explain_several_candidates(input.pictures[*position], left, input.sounds.choice,
+                                            input.sounds.offset_adjustment);
   }
-  return bins::explain_several_candidates(picture, left, input.sounds.choice,
+  catalogue::ClipRecord stand_in;
+  stand_in.name = name;
+  stand_in.duration = camera.duration;
+  catalogue::copy_file_timecodes(stand_in, camera);
+  return bins::explain_several_candidates(stand_in, left, input.sounds.choice,
                                           input.sounds.offset_adjustment);
 }
 

@@ -236,9 +236,19 @@ TEST_F(UnsyncedReasons, MulticlipsWithinBinKeepDaysApart) {
   const ProgramRun mixed = run("");
   ASSERT_EQ(mixed.status, 0) << mixed.err;
   EXPECT_NE(mixed.out.find("Created 1 multiclips\n"), std::string::npos) << mixed.out;
+  // Each sound shares its day's bin with its pictures; the multiclip joins
+  // two days' cameras, which share none.
+  EXPECT_EQ(section(mixed.out, "Worth a second look:"),
+            "Worth a second look:\n"
+            "Multiclip 1 joins angles from bins that share 0 enclosing bins where most synced "
+            "pairs share 1: \"A1.mov\" in bin \"Day 01/Picture\", \"A2.mov\" in bin \"Day "
+            "02/Picture\", \"B1.mov\" in bin \"Day 01/Picture\", \"B2.mov\" in bin \"Day "
+            "02/Picture\"\n")
+      << mixed.out;
   const ProgramRun apart = run("--multiclips-within-bin");
   ASSERT_EQ(apart.status, 0) << apart.err;
   EXPECT_NE(apart.out.find("Created 2 multiclips\n"), std::string::npos) << apart.out;
+  EXPECT_EQ(section(apart.out, "Worth a second look:"), "") << apart.out;
   EXPECT_NE(apart.out.find("contains the clip angles \"A1.mov\" and \"B1.mov\""), std::string::npos)
       << apart.out;
   EXPECT_NE(apart.out.find("Multiclips: up to 4 angles, cameras of one bin group only\n"),
