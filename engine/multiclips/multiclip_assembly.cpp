@@ -407,6 +407,7 @@ class MulticlipRun {
       line += (k == 0 ? "\"" : " and \"") + pictures_[group[k]].name + "\"";
     }
     result_.lines.push_back(line);
+    result_.groups.push_back({number, group});
 
     reset_timing(multiclip_clip, durations, number);
     for (const std::size_t member : group) {

@@ -184,13 +184,15 @@ ClipitemMatch several_found(const std::vector<catalogue::ClipRecord>& sounds,
                 " (a single polyphonic clip of the take is needed instead of the mono clips: " +
                 names + ")",
             std::nullopt,
-            {}};
+            {},
+            candidates};
   }
   return {MatchKind::several,
           timecode + " Found " + count + " audio clips for " + quoted(values.name) +
               " (unable to choose between " + names + ")",
           std::nullopt,
-          {}};
+          {},
+          candidates};
 }
 
 // The match of a clipitem (or the clipitem it refers to, `source`) whose

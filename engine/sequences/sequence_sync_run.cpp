@@ -133,6 +133,8 @@ TrackSounds find_clipitem_sounds(catalogue::SequenceRecord& record,
                                   " of the Sequence... \n");
       }
       ClipitemMatch match = find_matching_audio(clipitem, matching);
+      add_clipitem_outcome(clipitem_outcome(clipitem, match, matching), run.result.clipitems,
+                           run.lines.reasons);
       track_sounds.push_back(std::move(match.sound));
       file_match(match, run.lines, run.result);
     }
