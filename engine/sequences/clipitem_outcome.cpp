@@ -7,7 +7,7 @@
 #include "engine/bins/audio_matching.h"
 #include "engine/catalogue/timecode_field.h"
 #include "engine/sequences/clipitem_reading.h"
-#include "engine/sequences/frame_arithmetic.h"
+#include "engine/timecode/frame_arithmetic.h"
 #include "engine/timecode/timecode.h"
 
 namespace pairloom::sequences {
@@ -46,9 +46,9 @@ bins::SoundNamed named(const catalogue::ClipRecord& sound, const bins::SoundSear
     const auto frame = catalogue::frame_of(sound, *search.choice.sound);
     const auto timebase = catalogue::timebase_of(sound, *search.choice.sound);
     if (frame && timebase && *timebase > 0) {
-      sound_named.timecode = timecode::to_timecode(frames_plus(*frame, search.offset_adjustment),
-                                                   static_cast<double>(*timebase),
-                                                   timecode::DisplayFormat::non_drop_frame);
+      sound_named.timecode = timecode::to_timecode(
+          timecode::saturating_add(*frame, search.offset_adjustment),
+          static_cast<double>(*timebase), timecode::DisplayFormat::non_drop_frame);
     }
   }
   return sound_named;
