@@ -18,6 +18,7 @@
 #include "engine/bins/match_outcome.h"
 #include "engine/bins/merged_clip.h"
 #include "engine/bins/merged_ids.h"
+#include "engine/bins/sound_match.h"
 #include "engine/bins/sync_timing.h"
 #include "engine/bins/unsynced_reason.h"
 #include "engine/catalogue/clip_cataloguing.h"
@@ -205,6 +206,69 @@ UnsyncedReason explain(SoundSearch& search, std::optional<SoundTimeline>& timeli
   return timeline->explain_no_candidate(picture);
 }
 
+// What the loop over the picture records shares with the match by sound.
+struct SoundPass {
+  BinSyncInput& input;
+  BinSyncResult& result;
+  BinSyncLists& lists;
+  std::string& clip_log;
+  std::vector<SyncedPair>& pairs;
+  MergedIds& merged_ids;
+};
+
+// Syncs `v` by its camera's sound: a merged clip written as a timecode sync
+// at the offset found would write it, or the reason there is none.
+void sync_by_sound(SoundPass& pass, const SoundSearch& search, std::size_t picture, ClipRecord& v,
+                   const Node& c, std::int64_t camera_sound_count) {
+  const BinSyncOptions& options = pass.input.options;
+  const SoundMatchResult found = pass.input.by_sound.match(v, pass.input.sounds);
+  std::vector<SoundNamed> candidate_sounds = sounds_named(search, found.candidates);
+  std::optional<SyncTiming> timing;
+  if (found.sound && *found.sound < pass.input.sounds.size()) {
+    timing = sync_timing_at_offset(v, pass.input.sounds[*found.sound], options.timecodes,
+                                   found.syncoffset, options.trim);
+  }
+  if (!timing) {
+    const std::string why =
+        found.sound ? "the offset found cannot be written with its timecodes" : found.reason;
+    pass.lists.failures.push_back(no_audio_line(v) + " by sound: " + why);
+    pass.result.clips.push_back(outcome_of(picture, v.name, ClipOutcomeKind::no_sound,
+                                           found.candidates, std::nullopt, std::nullopt,
+                                           std::nullopt, pass.lists.failures.back()));
+    ClipOutcome& outcome = pass.result.clips.back();
+    outcome.reason = UnsyncedReason{UnsyncedReasonKind::no_sound_match, why};
+    outcome.sound_confidence = found.confidence;
+    describe_picture(outcome, search, v, std::move(candidate_sounds));
+    pass.lists.reasons.push_back(reason_line(v, *outcome.reason));
+    if (options.new_bins == NewBins::all_clips) {
+      mark_bins_synced(c, v.enclosing_bins.size());
+    }
+    return;
+  }
+  ClipRecord& a = pass.input.sounds[*found.sound];
+  pass.result.adjusted_audio_frame = timing->adjusted_audio_frame;
+  pass.result.syncoffset = timing->syncoffset;
+  const std::string confidence = confidence_text(found.confidence.value_or(0.0));
+  pass.lists.found.push_back(in_bin(v) + " was synced with " + in_bin(a) +
+                             " by sound (confidence " + confidence + ")");
+  pass.result.clips.push_back(outcome_of(picture, v.name, ClipOutcomeKind::synced, found.candidates,
+                                         found.sound, a.name, timing->syncoffset,
+                                         pass.lists.found.back()));
+  ClipOutcome& outcome = pass.result.clips.back();
+  outcome.sound_confidence = found.confidence;
+  describe_picture(outcome, search, v, std::move(candidate_sounds));
+  outcome.chosen = sound_named(search, a);
+  pass.pairs.push_back(
+      {pass.result.clips.size() - 1, bins_in_common(v, a), in_bin_path(v), in_bin_path(a)});
+  std::optional<std::int64_t> matched_timebase;
+  if (options.timecodes.picture) {
+    matched_timebase = catalogue::timebase_of(v, *options.timecodes.picture);
+  }
+  pass.clip_log += clip_log_line(v, a, *timing, options.trim, matched_timebase);
+  build_merged_clip(c, v, a, *timing, camera_sound_count, options.merged_clip,
+                    pass.merged_ids.give(v.clip_id));
+}
+
 }  // namespace
 
 std::string settings_comment(std::string_view settings_text) {
@@ -253,6 +317,7 @@ BinSyncResult sync_bins(BinSyncInput& input, OperationHost& host) {
 
   std::optional<SoundTimeline> timeline;
   std::vector<SyncedPair> pairs;
+  SoundPass sound_pass{input, result, lists, clip_log, pairs, merged_ids};
   result.clips.reserve(pictures.size());
   std::int64_t n = 0;
   for (ClipRecord& v : pictures) {
@@ -293,10 +358,20 @@ BinSyncResult sync_bins(BinSyncInput& input, OperationHost& host) {
       camera_sound_count = 0;
     }
 
-    const std::vector<std::size_t> candidates = find_audio_candidates(search, v);
+    const bool timecode_ignored = input.by_sound.mode == SoundSyncMode::only;
+    const std::vector<std::size_t> candidates =
+        timecode_ignored ? std::vector<std::size_t>{} : find_audio_candidates(search, v);
     // Named before the choice, which may merge them.
     std::vector<SoundNamed> candidate_sounds = sounds_named(search, candidates);
-    const MatchOutcome outcome = choose_audio(search, v, candidates);
+    const MatchOutcome outcome =
+        timecode_ignored ? MatchOutcome{} : choose_audio(search, v, candidates);
+
+    if (outcome.kind != MatchKind::chosen && input.by_sound.mode != SoundSyncMode::off &&
+        input.by_sound.match) {
+      sync_by_sound(sound_pass, search, picture, v, *c, camera_sound_count);
+      host.progress_advance();
+      continue;
+    }
 
     if (outcome.kind != MatchKind::chosen || !outcome.record ||
         *outcome.record >= input.sounds.size()) {

@@ -99,6 +99,8 @@ const char* reason_code(UnsyncedReasonKind kind) {
       return "cannot_line_up";
     case UnsyncedReasonKind::element_missing:
       return "element_missing";
+    case UnsyncedReasonKind::no_sound_match:
+      return "no_sound_match";
   }
   return "no_overlap";
 }

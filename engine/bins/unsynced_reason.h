@@ -22,6 +22,7 @@ enum class UnsyncedReasonKind {
   no_timecode,         // the picture lacks the chosen timecode
   cannot_line_up,      // chosen, but the timecodes cannot be set against each other
   element_missing,     // its clip element is not in the working copy
+  no_sound_match,      // sync by sound found no match (or could not read the media)
 };
 
 struct UnsyncedReason {
