@@ -206,68 +206,270 @@ UnsyncedReason explain(SoundSearch& search, std::optional<SoundTimeline>& timeli
   return timeline->explain_no_candidate(picture);
 }
 
-// What the loop over the picture records shares with the match by sound.
-struct SoundPass {
-  BinSyncInput& input;
-  BinSyncResult& result;
-  BinSyncLists& lists;
-  std::string& clip_log;
-  std::vector<SyncedPair>& pairs;
-  MergedIds& merged_ids;
+// The settings the run was made with, as a comment at the end of the root.
+void append_settings_comment(document::Document& copy, std::string_view settings_text) {
+  if (std::optional<Node> xmeml = copy.first_match("xmeml")) {
+    xmeml->append_text("\n");
+    xmeml->append_child(copy.new_comment(settings_comment(settings_text)));
+  } else {
+    trace::line("bin sync: the working copy has no xmeml element for the settings");
+  }
+}
+
+// One picture record as the run looks at it, once its clip element is found.
+struct PictureAtHand {
+  std::size_t position = 0;  // among the run's picture records
+  ClipRecord& record;
+  Node clip;
+  std::int64_t camera_sound_count = 0;
+  std::vector<std::size_t> candidates;
+  // The candidates as named before the choice, which may merge them.
+  std::vector<SoundNamed> candidate_sounds;
 };
 
-// Syncs `v` by its camera's sound: a merged clip written as a timecode sync
-// at the offset found would write it, or the reason there is none.
-void sync_by_sound(SoundPass& pass, const SoundSearch& search, std::size_t picture, ClipRecord& v,
-                   const Node& c, std::int64_t camera_sound_count) {
-  const BinSyncOptions& options = pass.input.options;
-  const SoundMatchResult found = pass.input.by_sound.match(v, pass.input.sounds);
-  std::vector<SoundNamed> candidate_sounds = sounds_named(search, found.candidates);
-  std::optional<SyncTiming> timing;
-  if (found.sound && *found.sound < pass.input.sounds.size()) {
-    timing = sync_timing_at_offset(v, pass.input.sounds[*found.sound], options.timecodes,
-                                   found.syncoffset, options.trim);
+// The state the steps of one bin sync run share: the sound search, the
+// elements of the working copy, the report's lists and the outcomes so far.
+class BinSyncRun {
+ public:
+  BinSyncRun(BinSyncInput& input, OperationHost& host, std::string clip_log)
+      : input_(input),
+        options_(input.options),
+        host_(host),
+        search_{input.sounds, input.files, input.sound_index, input.options.timecodes,
+                input.options.offset_adjustment},
+        clip_log_(std::move(clip_log)),
+        elements_(input.working_copy, input.pictures),
+        merged_ids_(input.working_copy, input.pictures) {
+    result_.clips.reserve(input.pictures.size());
   }
-  if (!timing) {
-    const std::string why =
-        found.sound ? "the offset found cannot be written with its timecodes" : found.reason;
-    pass.lists.failures.push_back(no_audio_line(v) + " by sound: " + why);
-    pass.result.clips.push_back(outcome_of(picture, v.name, ClipOutcomeKind::no_sound,
-                                           found.candidates, std::nullopt, std::nullopt,
-                                           std::nullopt, pass.lists.failures.back()));
-    ClipOutcome& outcome = pass.result.clips.back();
-    outcome.reason = UnsyncedReason{UnsyncedReasonKind::no_sound_match, why};
-    outcome.sound_confidence = found.confidence;
-    describe_picture(outcome, search, v, std::move(candidate_sounds));
-    pass.lists.reasons.push_back(reason_line(v, *outcome.reason));
-    if (options.new_bins == NewBins::all_clips) {
-      mark_bins_synced(c, v.enclosing_bins.size());
+
+  // Finds the sound of the picture record at `position` and merges the two,
+  // or records why not.
+  void sync_picture(std::size_t position, ClipRecord& picture) {
+    const std::optional<Node> clip = elements_.take(picture);
+    if (!clip) {
+      refuse_missing_element(position, picture);
+      return;
     }
-    return;
+    PictureAtHand at_hand{position, picture, *clip, camera_sound_count(*clip, picture), {}, {}};
+    const bool timecode_ignored = input_.by_sound.mode == SoundSyncMode::only;
+    if (!timecode_ignored) {
+      at_hand.candidates = find_audio_candidates(search_, picture);
+      at_hand.candidate_sounds = sounds_named(search_, at_hand.candidates);
+    }
+    const MatchOutcome match =
+        timecode_ignored ? MatchOutcome{} : choose_audio(search_, picture, at_hand.candidates);
+    if (match.kind != MatchKind::chosen && input_.by_sound.mode != SoundSyncMode::off &&
+        input_.by_sound.match) {
+      sync_by_sound(at_hand);
+      return;
+    }
+    if (match.kind != MatchKind::chosen || !match.record || *match.record >= input_.sounds.size()) {
+      refuse_unmatched(at_hand, match);
+      return;
+    }
+    const std::optional<SyncTiming> timing =
+        sync_timing_of(picture, input_.sounds[*match.record], options_.timecodes,
+                       options_.offset_adjustment, options_.trim);
+    if (!timing) {
+      refuse_not_lined_up(at_hand, *match.record);
+      return;
+    }
+    merge(at_hand, *match.record, *timing);
   }
-  ClipRecord& a = pass.input.sounds[*found.sound];
-  pass.result.adjusted_audio_frame = timing->adjusted_audio_frame;
-  pass.result.syncoffset = timing->syncoffset;
-  const std::string confidence = confidence_text(found.confidence.value_or(0.0));
-  pass.lists.found.push_back(in_bin(v) + " was synced with " + in_bin(a) +
-                             " by sound (confidence " + confidence + ")");
-  pass.result.clips.push_back(outcome_of(picture, v.name, ClipOutcomeKind::synced, found.candidates,
-                                         found.sound, a.name, timing->syncoffset,
-                                         pass.lists.found.back()));
-  ClipOutcome& outcome = pass.result.clips.back();
-  outcome.sound_confidence = found.confidence;
-  describe_picture(outcome, search, v, std::move(candidate_sounds));
-  outcome.chosen = sound_named(search, a);
-  pass.pairs.push_back(
-      {pass.result.clips.size() - 1, bins_in_common(v, a), in_bin_path(v), in_bin_path(a)});
-  std::optional<std::int64_t> matched_timebase;
-  if (options.timecodes.picture) {
-    matched_timebase = catalogue::timebase_of(v, *options.timecodes.picture);
+
+  // The multiclips, the look-again warnings and the report, after every
+  // picture record had its turn.
+  BinSyncResult finish() {
+    if (options_.make_multiclips) {
+      result_.multiclips = multiclips::make_multiclips(
+          {input_.working_copy, input_.pictures, input_.files, options_.timecodes.picture,
+           options_.number_of_multiclip_angles, options_.timecodes.sound,
+           options_.offset_adjustment, options_.multiclips_within_bin},
+          host_);
+      lists_.multiclips = result_.multiclips->lines;
+    }
+    for (LookAgain& warning : pairs_from_other_bins(pairs_)) {
+      result_.clips[warning.clip].warnings.push_back(warning.text);
+      lists_.look_again.push_back(std::move(warning.text));
+    }
+    // Clips the run never saw keep the reason the catalogue gave them.
+    lists_.reasons.insert(lists_.reasons.end(), input_.no_timecode_lines.begin(),
+                          input_.no_timecode_lines.end());
+    lists_.reasons.insert(lists_.reasons.end(), input_.left_out_lines.begin(),
+                          input_.left_out_lines.end());
+    lists_.no_timecode = std::move(input_.no_timecode_lines);
+    lists_.left_out = std::move(input_.left_out_lines);
+    result_.report = compose_bin_sync_report(lists_, std::move(clip_log_));
+    if (input_.pictures.empty()) {
+      result_.report.message += "There are no picture clips to sync\n";
+    }
+    return std::move(result_);
   }
-  pass.clip_log += clip_log_line(v, a, *timing, options.trim, matched_timebase);
-  build_merged_clip(c, v, a, *timing, camera_sound_count, options.merged_clip,
-                    pass.merged_ids.give(v.clip_id));
-}
+
+ private:
+  // The number of camera sound tracks the merged clip keeps: none when the
+  // camera's sound is dropped, which happens here.
+  std::int64_t camera_sound_count(const Node& clip, const ClipRecord& picture) const {
+    if (options_.camera_audio != CameraAudio::drop) {
+      return picture.number_of_audio_tracks;
+    }
+    clip.all_matches("./media/audio").remove();
+    if (options_.from_premiere) {
+      clip.all_matches(".//file/media/audio").remove();
+    }
+    return 0;
+  }
+
+  // A clip that got no sound: its failure line, its outcome with the reason,
+  // and the reason's line.
+  void add_refusal(const ClipRecord& picture, ClipOutcome outcome, UnsyncedReason reason,
+                   std::vector<SoundNamed> candidate_sounds) {
+    outcome.line = lists_.failures.back();
+    outcome.reason = std::move(reason);
+    describe_picture(outcome, search_, picture, std::move(candidate_sounds));
+    lists_.reasons.push_back(reason_line(picture, *outcome.reason));
+    result_.clips.push_back(std::move(outcome));
+  }
+
+  void refuse_missing_element(std::size_t position, const ClipRecord& picture) {
+    // The catalogue makes records from elements of the file, so only a clip
+    // without an id (it cannot be told from the others) ends up here.
+    trace::line("  its clip element is not in the working copy");
+    lists_.failures.push_back(in_bin(picture) +
+                              " could not be synced: its clip element was not found");
+    add_refusal(
+        picture,
+        outcome_of(position, picture.name, ClipOutcomeKind::element_missing, {}, std::nullopt,
+                   std::nullopt, std::nullopt, {}),
+        UnsyncedReason{UnsyncedReasonKind::element_missing, "its clip element was not found"}, {});
+    host_.progress_advance();
+  }
+
+  // No sound, or several and none chosen.
+  void refuse_unmatched(PictureAtHand& at_hand, const MatchOutcome& match) {
+    const ClipRecord& picture = at_hand.record;
+    lists_.failures.push_back(match.line.empty() ? no_audio_line(picture) : match.line);
+    const ClipOutcomeKind kind =
+        match.kind == MatchKind::ambiguous ? ClipOutcomeKind::ambiguous : ClipOutcomeKind::no_sound;
+    // The mono merge happens only when a choice is made, so the candidates
+    // still stand where they were found.
+    UnsyncedReason reason = explain(search_, timeline_, picture, at_hand.candidates);
+    add_refusal(picture,
+                outcome_of(at_hand.position, picture.name, kind, at_hand.candidates, std::nullopt,
+                           std::nullopt, std::nullopt, {}),
+                std::move(reason), std::move(at_hand.candidate_sounds));
+    if (match.kind != MatchKind::ambiguous) {
+      host_.progress_advance();
+    }
+    if (options_.new_bins == NewBins::all_clips) {
+      mark_bins_synced(at_hand.clip, picture.enclosing_bins.size());
+    }
+  }
+
+  // Chosen, but the two timecodes cannot be set against each other (a
+  // timebase that is not above 0, or positions beyond 64 bits).
+  void refuse_not_lined_up(PictureAtHand& at_hand, std::size_t sound_position) {
+    const ClipRecord& picture = at_hand.record;
+    const ClipRecord& sound = input_.sounds[sound_position];
+    lists_.failures.push_back("Could not sync " + in_bin(picture) + " with " + in_bin(sound) +
+                              ": their timecodes cannot be lined up");
+    add_refusal(picture,
+                outcome_of(at_hand.position, picture.name, ClipOutcomeKind::not_lined_up,
+                           at_hand.candidates, sound_position, sound.name, std::nullopt, {}),
+                UnsyncedReason{UnsyncedReasonKind::cannot_line_up,
+                               "its timecode and that of " + in_bin(sound) +
+                                   " cannot be set against each other"},
+                std::move(at_hand.candidate_sounds));
+    result_.clips.back().chosen = sound_named(search_, sound);
+    host_.progress_advance();
+    if (options_.new_bins == NewBins::all_clips) {
+      mark_bins_synced(at_hand.clip, picture.enclosing_bins.size());
+    }
+  }
+
+  // The picture placed by its camera's sound: a merged clip written as a
+  // timecode sync at the offset found would write it, or the reason there is
+  // none.
+  void sync_by_sound(PictureAtHand& at_hand) {
+    ClipRecord& picture = at_hand.record;
+    const SoundMatchResult found = input_.by_sound.match(picture, input_.sounds);
+    std::optional<SyncTiming> timing;
+    if (found.sound && *found.sound < input_.sounds.size()) {
+      timing = sync_timing_at_offset(picture, input_.sounds[*found.sound], options_.timecodes,
+                                     found.syncoffset, options_.trim);
+    }
+    at_hand.candidates = found.candidates;
+    at_hand.candidate_sounds = sounds_named(search_, found.candidates);
+    if (!timing) {
+      const std::string why =
+          found.sound ? "the offset found cannot be written with its timecodes" : found.reason;
+      lists_.failures.push_back(no_audio_line(picture) + " by sound: " + why);
+      add_refusal(picture,
+                  outcome_of(at_hand.position, picture.name, ClipOutcomeKind::no_sound,
+                             at_hand.candidates, std::nullopt, std::nullopt, std::nullopt, {}),
+                  UnsyncedReason{UnsyncedReasonKind::no_sound_match, why},
+                  std::move(at_hand.candidate_sounds));
+      result_.clips.back().sound_confidence = found.confidence;
+      host_.progress_advance();
+      if (options_.new_bins == NewBins::all_clips) {
+        mark_bins_synced(at_hand.clip, picture.enclosing_bins.size());
+      }
+      return;
+    }
+    merge(at_hand, *found.sound, *timing, found.confidence.value_or(0.0));
+  }
+
+  // The picture and its sound become one merged clip, with its clip log line;
+  // `sound_confidence` is set for a clip placed by sound.
+  void merge(PictureAtHand& at_hand, std::size_t sound_position, const SyncTiming& timing,
+             std::optional<double> sound_confidence = std::nullopt) {
+    ClipRecord& picture = at_hand.record;
+    ClipRecord& sound = input_.sounds[sound_position];
+    result_.adjusted_audio_frame = timing.adjusted_audio_frame;
+    result_.syncoffset = timing.syncoffset;
+    if (trace::enabled()) {
+      trace::line("  with " + in_bin(sound) + ": syncoffset " + std::to_string(timing.syncoffset) +
+                  ", in " + std::to_string(timing.clip_in) + ", out " +
+                  std::to_string(timing.clip_out) + ", duration " +
+                  std::to_string(timing.clip_duration));
+    }
+    lists_.found.push_back(
+        in_bin(picture) + " was synced with " + in_bin(sound) +
+        (sound_confidence ? " by sound (confidence " + confidence_text(*sound_confidence) + ")"
+                          : std::string()));
+    ClipOutcome outcome =
+        outcome_of(at_hand.position, picture.name, ClipOutcomeKind::synced, at_hand.candidates,
+                   sound_position, sound.name, timing.syncoffset, lists_.found.back());
+    outcome.sound_confidence = sound_confidence;
+    describe_picture(outcome, search_, picture, std::move(at_hand.candidate_sounds));
+    outcome.chosen = sound_named(search_, sound);
+    result_.clips.push_back(std::move(outcome));
+    pairs_.push_back({result_.clips.size() - 1, bins_in_common(picture, sound),
+                      in_bin_path(picture), in_bin_path(sound)});
+    std::optional<std::int64_t> matched_timebase;
+    if (options_.timecodes.picture) {
+      matched_timebase = catalogue::timebase_of(picture, *options_.timecodes.picture);
+    }
+    clip_log_ += clip_log_line(picture, sound, timing, options_.trim, matched_timebase);
+    build_merged_clip(at_hand.clip, picture, sound, timing, at_hand.camera_sound_count,
+                      options_.merged_clip, merged_ids_.give(picture.clip_id));
+    host_.progress_advance();
+  }
+
+  BinSyncInput& input_;
+  const BinSyncOptions& options_;
+  OperationHost& host_;
+  SoundSearch search_;
+  std::string clip_log_;
+  ClipElements elements_;
+  MergedIds merged_ids_;
+  BinSyncLists lists_;
+  BinSyncResult result_;
+  // The time line of the sound clips, set out on the first clip that needs it.
+  std::optional<SoundTimeline> timeline_;
+  std::vector<SyncedPair> pairs_;
+};
 
 }  // namespace
 
@@ -289,186 +491,27 @@ std::string settings_comment(std::string_view settings_text) {
 }
 
 BinSyncResult sync_bins(BinSyncInput& input, OperationHost& host) {
-  BinSyncResult result;
-  const BinSyncOptions& options = input.options;
   std::vector<ClipRecord>& pictures = input.pictures;
-  document::Document& copy = input.working_copy;
-  SoundSearch search{input.sounds, input.files, input.sound_index, options.timecodes,
-                     options.offset_adjustment};
-
-  BinSyncLists lists;
   std::string clip_log = clip_log_header(pictures.empty() ? nullptr : &pictures.front());
-
-  if (std::optional<Node> xmeml = copy.first_match("xmeml")) {
-    xmeml->append_text("\n");
-    xmeml->append_child(copy.new_comment(settings_comment(input.settings_text)));
-  } else {
-    trace::line("bin sync: the working copy has no xmeml element for the settings");
-  }
-
+  append_settings_comment(input.working_copy, input.settings_text);
   const auto total = static_cast<std::int64_t>(pictures.size());
   host.progress_start(progress_heading, 2 * total);
   const bool watched = host.watched();
-
-  ClipElements elements(copy, pictures);
-  MergedIds merged_ids(copy, pictures);
-  const bool drop_camera_audio = options.camera_audio == CameraAudio::drop;
-  const bool mark_all_bins = options.new_bins == NewBins::all_clips;
-
-  std::optional<SoundTimeline> timeline;
-  std::vector<SyncedPair> pairs;
-  SoundPass sound_pass{input, result, lists, clip_log, pairs, merged_ids};
-  result.clips.reserve(pictures.size());
-  std::int64_t n = 0;
-  for (ClipRecord& v : pictures) {
-    const auto picture = static_cast<std::size_t>(n);
-    ++n;
+  BinSyncRun run(input, host, std::move(clip_log));
+  for (std::size_t position = 0; position < pictures.size(); ++position) {
+    const std::string number = std::to_string(position + 1);
     if (watched) {
       host.progress_advance();
-      host.progress_message(std::string(progress_heading) + " Clip " + std::to_string(n) + " of " +
+      host.progress_message(std::string(progress_heading) + " Clip " + number + " of " +
                             std::to_string(total) + "\n");
     }
     if (trace::enabled()) {
-      trace::line("Clip " + std::to_string(n) + " of " + std::to_string(total) + ": " + in_bin(v));
+      trace::line("Clip " + number + " of " + std::to_string(total) + ": " +
+                  in_bin(pictures[position]));
     }
-
-    const std::optional<Node> c = elements.take(v);
-    if (!c) {
-      // The catalogue makes records from elements of the file, so only a clip
-      // without an id (it cannot be told from the others) ends up here.
-      trace::line("  its clip element is not in the working copy");
-      lists.failures.push_back(in_bin(v) + " could not be synced: its clip element was not found");
-      result.clips.push_back(outcome_of(picture, v.name, ClipOutcomeKind::element_missing, {},
-                                        std::nullopt, std::nullopt, std::nullopt,
-                                        lists.failures.back()));
-      result.clips.back().reason =
-          UnsyncedReason{UnsyncedReasonKind::element_missing, "its clip element was not found"};
-      describe_picture(result.clips.back(), search, v, {});
-      lists.reasons.push_back(reason_line(v, *result.clips.back().reason));
-      host.progress_advance();
-      continue;
-    }
-
-    std::int64_t camera_sound_count = v.number_of_audio_tracks;
-    if (drop_camera_audio) {
-      c->all_matches("./media/audio").remove();
-      if (options.from_premiere) {
-        c->all_matches(".//file/media/audio").remove();
-      }
-      camera_sound_count = 0;
-    }
-
-    const bool timecode_ignored = input.by_sound.mode == SoundSyncMode::only;
-    const std::vector<std::size_t> candidates =
-        timecode_ignored ? std::vector<std::size_t>{} : find_audio_candidates(search, v);
-    // Named before the choice, which may merge them.
-    std::vector<SoundNamed> candidate_sounds = sounds_named(search, candidates);
-    const MatchOutcome outcome =
-        timecode_ignored ? MatchOutcome{} : choose_audio(search, v, candidates);
-
-    if (outcome.kind != MatchKind::chosen && input.by_sound.mode != SoundSyncMode::off &&
-        input.by_sound.match) {
-      sync_by_sound(sound_pass, search, picture, v, *c, camera_sound_count);
-      host.progress_advance();
-      continue;
-    }
-
-    if (outcome.kind != MatchKind::chosen || !outcome.record ||
-        *outcome.record >= input.sounds.size()) {
-      lists.failures.push_back(outcome.line.empty() ? no_audio_line(v) : outcome.line);
-      result.clips.push_back(
-          outcome_of(picture, v.name,
-                     outcome.kind == MatchKind::ambiguous ? ClipOutcomeKind::ambiguous
-                                                          : ClipOutcomeKind::no_sound,
-                     candidates, std::nullopt, std::nullopt, std::nullopt, lists.failures.back()));
-      // The mono merge happens only when a choice is made, so the candidates
-      // still stand where they were found.
-      result.clips.back().reason = explain(search, timeline, v, candidates);
-      describe_picture(result.clips.back(), search, v, std::move(candidate_sounds));
-      lists.reasons.push_back(reason_line(v, *result.clips.back().reason));
-      if (outcome.kind != MatchKind::ambiguous) {
-        host.progress_advance();
-      }
-      if (mark_all_bins) {
-        mark_bins_synced(*c, v.enclosing_bins.size());
-      }
-      continue;
-    }
-
-    ClipRecord& a = input.sounds[*outcome.record];
-    const std::optional<SyncTiming> timing =
-        sync_timing_of(v, a, options.timecodes, options.offset_adjustment, options.trim);
-    if (!timing) {
-      // Chosen, but the two timecodes cannot be set against each other
-      // (a timebase that is not above 0, or positions beyond 64 bits).
-      lists.failures.push_back("Could not sync " + in_bin(v) + " with " + in_bin(a) +
-                               ": their timecodes cannot be lined up");
-      result.clips.push_back(outcome_of(picture, v.name, ClipOutcomeKind::not_lined_up, candidates,
-                                        outcome.record, a.name, std::nullopt,
-                                        lists.failures.back()));
-      result.clips.back().reason = UnsyncedReason{
-          UnsyncedReasonKind::cannot_line_up,
-          "its timecode and that of " + in_bin(a) + " cannot be set against each other"};
-      describe_picture(result.clips.back(), search, v, std::move(candidate_sounds));
-      result.clips.back().chosen = sound_named(search, a);
-      lists.reasons.push_back(reason_line(v, *result.clips.back().reason));
-      host.progress_advance();
-      if (mark_all_bins) {
-        mark_bins_synced(*c, v.enclosing_bins.size());
-      }
-      continue;
-    }
-    result.adjusted_audio_frame = timing->adjusted_audio_frame;
-    result.syncoffset = timing->syncoffset;
-    if (trace::enabled()) {
-      trace::line("  with " + in_bin(a) + ": syncoffset " + std::to_string(timing->syncoffset) +
-                  ", in " + std::to_string(timing->clip_in) + ", out " +
-                  std::to_string(timing->clip_out) + ", duration " +
-                  std::to_string(timing->clip_duration));
-    }
-    lists.found.push_back(in_bin(v) + " was synced with " + in_bin(a));
-    result.clips.push_back(outcome_of(picture, v.name, ClipOutcomeKind::synced, candidates,
-                                      outcome.record, a.name, timing->syncoffset,
-                                      lists.found.back()));
-    describe_picture(result.clips.back(), search, v, std::move(candidate_sounds));
-    result.clips.back().chosen = sound_named(search, a);
-    pairs.push_back(
-        {result.clips.size() - 1, bins_in_common(v, a), in_bin_path(v), in_bin_path(a)});
-    std::optional<std::int64_t> matched_timebase;
-    if (options.timecodes.picture) {
-      matched_timebase = catalogue::timebase_of(v, *options.timecodes.picture);
-    }
-    clip_log += clip_log_line(v, a, *timing, options.trim, matched_timebase);
-    build_merged_clip(*c, v, a, *timing, camera_sound_count, options.merged_clip,
-                      merged_ids.give(v.clip_id));
-    host.progress_advance();
+    run.sync_picture(position, pictures[position]);
   }
-
-  if (options.make_multiclips) {
-    result.multiclips = multiclips::make_multiclips(
-        {copy, pictures, input.files, options.timecodes.picture, options.number_of_multiclip_angles,
-         options.timecodes.sound, options.offset_adjustment, options.multiclips_within_bin},
-        host);
-    lists.multiclips = result.multiclips->lines;
-  }
-
-  for (LookAgain& warning : pairs_from_other_bins(pairs)) {
-    result.clips[warning.clip].warnings.push_back(warning.text);
-    lists.look_again.push_back(std::move(warning.text));
-  }
-
-  // Clips the run never saw keep the reason the catalogue gave them.
-  lists.reasons.insert(lists.reasons.end(), input.no_timecode_lines.begin(),
-                       input.no_timecode_lines.end());
-  lists.reasons.insert(lists.reasons.end(), input.left_out_lines.begin(),
-                       input.left_out_lines.end());
-  lists.no_timecode = std::move(input.no_timecode_lines);
-  lists.left_out = std::move(input.left_out_lines);
-  result.report = compose_bin_sync_report(lists, std::move(clip_log));
-  if (pictures.empty()) {
-    result.report.message += "There are no picture clips to sync\n";
-  }
-  return result;
+  return run.finish();
 }
 
 }  // namespace pairloom::bins

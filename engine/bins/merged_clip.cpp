@@ -177,143 +177,165 @@ NodeList link_set_nodes(const Node& context, const LinkSet& ids) {
   return nodes;
 }
 
-void build_merged_clip(const Node& clip, catalogue::ClipRecord& picture,
-                       catalogue::ClipRecord& sound, const SyncTiming& t,
-                       std::int64_t camera_sound_count, const MergedClipOptions& options) {
-  build_merged_clip(clip, picture, sound, t, camera_sound_count, options, picture.clip_id + "5");
-}
+namespace {
 
-void build_merged_clip(const Node& clip, catalogue::ClipRecord& picture,
-                       catalogue::ClipRecord& sound, const SyncTiming& t,
-                       std::int64_t camera_sound_count, const MergedClipOptions& options,
-                       const std::string& merged_id) {
-  // Bins, mono layouts, no source channels.
+// Bins marked for import, mono layouts, no source channels.
+void prepare_clip(const Node& clip, const catalogue::ClipRecord& picture) {
   mark_bins_synced(clip, picture.enclosing_bins.size());
   set_all(clip.select_all("media/audio/layout"), "mono");
   clip.select_all("media/audio/audiochannel/sourcechannel").erase();
+}
 
-  // The working copies of the sound's tracks; all edits go to them.
+// The working copies of the sound's tracks; all edits go to them.
+NodeList copy_sound_tracks(catalogue::ClipRecord& sound) {
   std::vector<Node> copies;
   copies.reserve(sound.track_nodes.size());
   for (const Node& track : sound.track_nodes)
     copies.push_back(track.deep_copy());
-  const NodeList tracks(std::move(copies));
+  NodeList tracks(std::move(copies));
   sound.track_nodes_copy = tracks;
+  return tracks;
+}
 
-  // Old links go; the link set joins every clip item of the result.
+// The link set that joins every clip item of the result. The old links of
+// the clip and of the working tracks go.
+LinkSet take_link_set(const Node& clip, const NodeList& sound_tracks) {
   clip.select_all("link").erase();
-  LinkSet link_ids;
-  for (const Node& track : tracks) {
+  LinkSet links;
+  for (const Node& track : sound_tracks) {
     for (const Node& index : track.select_all("link/groupindex")) {
-      link_ids.group_indexes.push_back(index.text_content());
+      links.group_indexes.push_back(index.text_content());
     }
   }
-  for (const Node& track : tracks) {
+  for (const Node& track : sound_tracks) {
     for (std::string& id : ids_of(track.all_matches("clipitem")))
-      link_ids.sound_ids.push_back(std::move(id));
+      links.sound_ids.push_back(std::move(id));
   }
-  for (const Node& track : tracks)
+  for (const Node& track : sound_tracks)
     track.select_all("link").erase();
-  link_ids.picture_ids = ids_of(clip.select_all("clipitem"));
-  // Every place gets its own new nodes of the link set.
-  const auto link_set = [&] { return link_set_nodes(clip, link_ids); };
+  links.picture_ids = ids_of(clip.select_all("clipitem"));
+  return links;
+}
 
-  // The sound clip items: marks, offset, master clip, layout, links.
-  for (const Node& track : tracks) {
-    const auto item = clip_item_of(track);
-    if (!item)
-      continue;
-    insert_missing_marks(*item, {"in", "out", "start", "end"});
-    set(item->child_element("in"), t.item_in);
-    set(item->child_element("out"), t.item_out);
-    set(item->child_element("start"), t.audio_start);
-    set(item->child_element("end"), t.audio_end);
-    const auto end = item->child_element("end");
-    if (const auto offset = item->child_element("syncoffset")) {
-      offset->set_text_content(std::to_string(t.syncoffset));
-    } else if (end) {
-      end->insert_after(clip.new_element("syncoffset", std::to_string(t.syncoffset)));
-    }
-    if (const auto master = item->child_element("masterclipid")) {
-      master->set_text_content(merged_id);
-    } else if (end) {
-      end->insert_after(clip.new_element("masterclipid", merged_id));
-    }
-    if (tracks.size() == 1) {
-      if (const auto layout = item->first_match("file/media/audio/layout")) {
-        layout->set_text_content("mono");
-      } else if (const auto audio = item->first_match("file/media/audio")) {
-        audio->append_element("layout", "mono");
-      }
-    }
-    if (const auto source_track = item->child_element("sourcetrack")) {
-      source_track->insert_after(link_set());
+// One sound clip item: marks, offset, master clip, layout, links. Every place
+// gets its own new nodes of the link set.
+void place_sound_item(const Node& clip, const Node& item, const SyncTiming& timing,
+                      const std::string& merged_id, bool only_track, const LinkSet& links) {
+  insert_missing_marks(item, {"in", "out", "start", "end"});
+  set(item.child_element("in"), timing.item_in);
+  set(item.child_element("out"), timing.item_out);
+  set(item.child_element("start"), timing.audio_start);
+  set(item.child_element("end"), timing.audio_end);
+  const auto end = item.child_element("end");
+  if (const auto offset = item.child_element("syncoffset")) {
+    offset->set_text_content(std::to_string(timing.syncoffset));
+  } else if (end) {
+    end->insert_after(clip.new_element("syncoffset", std::to_string(timing.syncoffset)));
+  }
+  if (const auto master = item.child_element("masterclipid")) {
+    master->set_text_content(merged_id);
+  } else if (end) {
+    end->insert_after(clip.new_element("masterclipid", merged_id));
+  }
+  if (only_track) {
+    if (const auto layout = item.first_match("file/media/audio/layout")) {
+      layout->set_text_content("mono");
+    } else if (const auto audio = item.first_match("file/media/audio")) {
+      audio->append_element("layout", "mono");
     }
   }
+  if (const auto source_track = item.child_element("sourcetrack")) {
+    source_track->insert_after(link_set_nodes(clip, links));
+  }
+}
 
-  // The clip's id, name, length and marks.
+void place_sound_items(const Node& clip, const NodeList& sound_tracks, const SyncTiming& timing,
+                       const std::string& merged_id, const LinkSet& links) {
+  for (const Node& track : sound_tracks) {
+    if (const auto item = clip_item_of(track)) {
+      place_sound_item(clip, *item, timing, merged_id, sound_tracks.size() == 1, links);
+    }
+  }
+}
+
+// The clip's id, name, length and marks.
+void name_and_mark_clip(const Node& clip, catalogue::ClipRecord& picture,
+                        const catalogue::ClipRecord& sound, const SyncTiming& timing,
+                        const MergedClipOptions& options, const std::string& merged_id) {
   clip.set_attribute("id", merged_id);
   picture.synced_clip_id = merged_id;
   const std::string name = merged_clip_name(picture, sound, options);
   set(clip.child_element("name"), name);
   picture.new_name = name;
-  set(clip.child_element("duration"), t.clip_duration);
+  set(clip.child_element("duration"), timing.clip_duration);
   insert_missing_marks(clip, {"in", "out"});
-  set(clip.child_element("in"), t.clip_in);
-  set(clip.child_element("out"), t.clip_out);
+  set(clip.child_element("in"), timing.clip_in);
+  set(clip.child_element("out"), timing.clip_out);
+}
 
-  // Log notes.
-  if (options.lognotes == LogNotesSource::sound)
-    transfer_log_notes(clip, sound, tracks);
-
-  // The picture clip item.
-  if (const auto item = clip.first_match("media/video/track/clipitem")) {
-    if (!item->child_element("start")) {
-      if (const auto item_name = item->child_element("name")) {
-        item_name->insert_after(empty_elements(clip, {"start", "end"}));
-      }
-    }
-    set(item->child_element("start"), t.video_start);
-    set(item->child_element("end"), t.video_end);
-    if (const auto source_track = item->child_element("sourcetrack")) {
-      source_track->insert_after(link_set());
-    } else if (const auto file = item->child_element("file")) {
-      file->insert_after(link_set());
+// The picture clip item: its place in the clip and its links.
+void place_picture_item(const Node& clip, const SyncTiming& timing, const LinkSet& links) {
+  const auto item = clip.first_match("media/video/track/clipitem");
+  if (!item)
+    return;
+  if (!item->child_element("start")) {
+    if (const auto item_name = item->child_element("name")) {
+      item_name->insert_after(empty_elements(clip, {"start", "end"}));
     }
   }
+  set(item->child_element("start"), timing.video_start);
+  set(item->child_element("end"), timing.video_end);
+  if (const auto source_track = item->child_element("sourcetrack")) {
+    source_track->insert_after(link_set_nodes(clip, links));
+  } else if (const auto file = item->child_element("file")) {
+    file->insert_after(link_set_nodes(clip, links));
+  }
+}
 
-  // The sound section.
+// The camera's sound stays in step with the picture, is linked, and the
+// working tracks follow it.
+void join_camera_sound(const Node& clip, const NodeList& camera_tracks,
+                       const NodeList& sound_tracks, const SyncTiming& timing,
+                       const LinkSet& links) {
+  set(clip.first_match("media/audio/in"), timing.audio_in);
+  set(clip.first_match("media/audio/out"), timing.audio_out);
+  for (const Node& track : camera_tracks) {
+    if (const auto item = clip_item_of(track)) {
+      insert_missing_marks(*item, {"in", "out", "start", "end"});
+    }
+  }
+  set_all(clip.select_all("media/audio/track/clipitem/in"), std::to_string(timing.clip_in));
+  set_all(clip.select_all("media/audio/track/clipitem/out"), std::to_string(timing.clip_out));
+  set_all(clip.select_all("media/audio/track/clipitem/start"), std::to_string(timing.video_start));
+  set_all(clip.select_all("media/audio/track/clipitem/end"), std::to_string(timing.video_end));
+  for (const Node& track : camera_tracks) {
+    if (const auto item = clip_item_of(track))
+      item->append_child(link_set_nodes(clip, links));
+  }
+  // The working tracks are discarded after this: they enter the clip
+  // themselves, which is the same as entering as copies.
+  camera_tracks.last()->insert_after(sound_tracks);
+}
+
+// The sound section: the camera's tracks followed by the working tracks, or,
+// without camera sound, a new "audio" directly after "video" holding them.
+void place_sound_section(const Node& clip, const NodeList& sound_tracks, const SyncTiming& timing,
+                         std::int64_t camera_sound_count, const LinkSet& links) {
   const NodeList camera_tracks = clip.all_matches("media/audio/track");
   if (camera_sound_count != 0 && !camera_tracks.empty()) {
-    set(clip.first_match("media/audio/in"), t.audio_in);
-    set(clip.first_match("media/audio/out"), t.audio_out);
-    for (const Node& track : camera_tracks) {
-      if (const auto item = clip_item_of(track)) {
-        insert_missing_marks(*item, {"in", "out", "start", "end"});
-      }
-    }
-    // The camera sound stays in step with the picture.
-    set_all(clip.select_all("media/audio/track/clipitem/in"), std::to_string(t.clip_in));
-    set_all(clip.select_all("media/audio/track/clipitem/out"), std::to_string(t.clip_out));
-    set_all(clip.select_all("media/audio/track/clipitem/start"), std::to_string(t.video_start));
-    set_all(clip.select_all("media/audio/track/clipitem/end"), std::to_string(t.video_end));
-    for (const Node& track : camera_tracks) {
-      if (const auto item = clip_item_of(track))
-        item->append_child(link_set());
-    }
-    // The working tracks are discarded after this: they enter the clip
-    // themselves, which is the same as entering as copies.
-    camera_tracks.last()->insert_after(tracks);
+    join_camera_sound(clip, camera_tracks, sound_tracks, timing, links);
   } else if (const auto video = clip.first_match("media/video")) {
-    // A new sound section directly after "video", holding the tracks.
     const Node audio = clip.new_element("audio");
-    audio.append_element("in", std::to_string(t.audio_in));
-    const Node out = audio.append_element("out", std::to_string(t.audio_out));
+    audio.append_element("in", std::to_string(timing.audio_in));
+    const Node out = audio.append_element("out", std::to_string(timing.audio_out));
     video->insert_after(audio);
-    out.insert_after(tracks);
+    out.insert_after(sound_tracks);
   }
+}
 
-  // Roll name, master clip ids and the clip item ids of the result.
+// Roll name, master clip ids and the clip item ids of the result.
+void finish_ids(const Node& clip, catalogue::ClipRecord& picture, catalogue::ClipRecord& sound,
+                const std::string& merged_id) {
   picture.sound_rollname = sound.source_reelname;
   sound.track_nodes_copy.reset();
   set_all(clip.select_all("masterclipid"), merged_id);
@@ -327,6 +349,31 @@ void build_merged_clip(const Node& clip, catalogue::ClipRecord& picture,
                 picture.synced_clip_id.value_or("") + "), sound roll \"" +
                 picture.sound_rollname.value_or("") + "\"");
   }
+}
+
+}  // namespace
+
+void build_merged_clip(const Node& clip, catalogue::ClipRecord& picture,
+                       catalogue::ClipRecord& sound, const SyncTiming& timing,
+                       std::int64_t camera_sound_count, const MergedClipOptions& options,
+                       const std::string& merged_id) {
+  prepare_clip(clip, picture);
+  const NodeList sound_tracks = copy_sound_tracks(sound);
+  const LinkSet links = take_link_set(clip, sound_tracks);
+  place_sound_items(clip, sound_tracks, timing, merged_id, links);
+  name_and_mark_clip(clip, picture, sound, timing, options, merged_id);
+  if (options.lognotes == LogNotesSource::sound)
+    transfer_log_notes(clip, sound, sound_tracks);
+  place_picture_item(clip, timing, links);
+  place_sound_section(clip, sound_tracks, timing, camera_sound_count, links);
+  finish_ids(clip, picture, sound, merged_id);
+}
+
+void build_merged_clip(const Node& clip, catalogue::ClipRecord& picture,
+                       catalogue::ClipRecord& sound, const SyncTiming& timing,
+                       std::int64_t camera_sound_count, const MergedClipOptions& options) {
+  build_merged_clip(clip, picture, sound, timing, camera_sound_count, options,
+                    picture.clip_id + "5");
 }
 
 }  // namespace pairloom::bins

@@ -61,18 +61,18 @@ struct LinkSet {
 // text, whatever characters they hold.
 [[nodiscard]] document::NodeList link_set_nodes(const document::Node& context, const LinkSet& ids);
 
-// Turns `clip` into the merged clip of `picture` and `sound` with timing `t`:
+// Turns `clip` into the merged clip of `picture` and `sound` with `timing`:
 //  - marks the bins (mark_bins_synced with picture's enclosing bin count);
 //  - sets every audio "layout" below the clip to "mono" and removes its
 //    "sourcechannel"s and links;
 //  - copies the sound's tracks (sound.track_nodes_copy while building, none
 //    afterwards), with their clip items' links replaced by the link set and
 //    "in", "out", "start", "end", "syncoffset" and "masterclipid" set from
-//    `t` (the four marks inserted after "name" when missing; a one-track
+//    `timing` (the four marks inserted after "name" when missing; a one-track
 //    sound's layout set to, or given, "mono");
 //  - gives the clip the id M (the picture's clip_id + "5"), the name of
-//    merged_clip_name, "duration" t.clip_duration and "in"/"out" t.clip_in and
-//    t.clip_out (inserted after "name" when missing);
+//    merged_clip_name, "duration" timing.clip_duration and "in"/"out"
+//    timing.clip_in and timing.clip_out (inserted after "name" when missing);
 //  - with LogNotesSource::sound, takes the sound clip's log notes and comments;
 //  - sets the picture clip item's "start"/"end" (inserted when missing) and
 //    gives it the link set after its "sourcetrack" (else after its "file");
@@ -88,14 +88,14 @@ struct LinkSet {
 // `clip` is an element of the working copy, which no record refers into below
 // its clip elements: the links and source channels it drops are freed at once.
 void build_merged_clip(const document::Node& clip, catalogue::ClipRecord& picture,
-                       catalogue::ClipRecord& sound, const SyncTiming& t,
+                       catalogue::ClipRecord& sound, const SyncTiming& timing,
                        std::int64_t camera_sound_count, const MergedClipOptions& options);
 
 // The same with the merged clip's id M given (see MergedIds), written
 // wherever the id above is: the clip's id, every "masterclipid" and
 // picture.synced_clip_id.
 void build_merged_clip(const document::Node& clip, catalogue::ClipRecord& picture,
-                       catalogue::ClipRecord& sound, const SyncTiming& t,
+                       catalogue::ClipRecord& sound, const SyncTiming& timing,
                        std::int64_t camera_sound_count, const MergedClipOptions& options,
                        const std::string& merged_id);
 
