@@ -17,6 +17,7 @@
 #include "bench/sound_project.h"
 #include "engine/base/operation_host.h"
 #include "engine/session/session.h"
+#include "engine/trace/trace.h"
 
 namespace {
 
@@ -71,6 +72,7 @@ int main(int argc, char** argv) {
   const fs::path project = folder / "day.xml";
   std::ofstream(project) << tandrel::bench::sound_project("day", cameras, sounds);
 
+  trace::set_sink({});
   const auto begin = std::chrono::steady_clock::now();
   OperationHost silent;
   session::OpeningSettings opening;
