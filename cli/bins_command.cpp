@@ -10,6 +10,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "cli/catalogue_outcome.h"
 #include "cli/command.h"
@@ -35,7 +36,18 @@ struct BinsOptions {
   std::string name = "picture";
   bool no_synced_suffix = false;
   std::string lognotes = "picture";
+  bool by_sound = false;
+  bool by_sound_only = false;
+  double by_sound_threshold = pairloom::session::default_sound_threshold;
+  std::vector<std::string> media_roots;
 };
+
+pairloom::session::BySound by_sound_of(const BinsOptions& options) {
+  using pairloom::session::BySound;
+  return options.by_sound_only ? BySound::only
+         : options.by_sound    ? BySound::after_timecode
+                               : BySound::off;
+}
 
 pairloom::TrimPreference trim_of(const std::string& text) {
   if (text == "none") {
@@ -62,6 +74,9 @@ pairloom::session::SyncSettings settings_of(const BinsOptions& options) {
   settings.add_synced_to_names = !options.no_synced_suffix;
   settings.log_notes = options.lognotes == "sound" ? pairloom::LogNotesSource::sound
                                                    : pairloom::LogNotesSource::picture;
+  settings.by_sound = by_sound_of(options);
+  settings.sound_threshold = options.by_sound_threshold;
+  settings.media_roots = options.media_roots;
   return settings;
 }
 
@@ -70,11 +85,18 @@ ExitStatus sync_bins(const BinsOptions& options, const CommandContext& context) 
   if (const auto stop = prepare_outputs(input, options.sync.outputs)) {
     return *stop;
   }
+  if (by_sound_of(options) != pairloom::session::BySound::off &&
+      !pairloom::session::sound_sync_available()) {
+    std::cerr << "tandrel: this tandrel cannot sync by sound: it was built without FFmpeg's "
+                 "libraries and FFTW\n";
+    return ExitStatus::wrong_usage;
+  }
   const pairloom::session::LibxmlMessages libxml_messages;
 
   RunProgress progress(context);
-  pairloom::session::OpenOutcome opened =
-      pairloom::session::open(input, opening_settings(options.sync), progress);
+  pairloom::session::OpeningSettings opening = opening_settings(options.sync);
+  opening.by_sound = by_sound_of(options);
+  pairloom::session::OpenOutcome opened = pairloom::session::open(input, opening, progress);
   progress.finish();
   if (const auto stop = stop_after_loading(opened, input)) {
     return *stop;
@@ -107,6 +129,44 @@ ExitStatus sync_bins(const BinsOptions& options, const CommandContext& context) 
   return status_after_writing(
       options.sync, write_outputs(options.sync.outputs, hold.bins->project, texts, context),
       report.fails);
+}
+
+// Sync by sound's options. Multiclips are made by timecode, which clips
+// placed by sound lack or contradict: the two are not combined.
+void add_by_sound_options(CLI::App& command, BinsOptions& options, CLI::Option* multiclips) {
+  const std::string group = "Sync by sound";
+  CLI::Option* by_sound =
+      command
+          .add_flag("--by-sound", options.by_sound,
+                    "Place the picture clips that found no sound by timecode by their camera's "
+                    "own sound against the sound files (their media must be readable here)")
+          ->group(group);
+  CLI::Option* only =
+      command
+          .add_flag("--by-sound-only", options.by_sound_only,
+                    "Place every picture clip by its camera's sound, timecode ignored")
+          ->group(group);
+  by_sound->excludes(only);
+  by_sound->excludes(multiclips);
+  only->excludes(multiclips);
+  command
+      .add_option("--by-sound-threshold", options.by_sound_threshold,
+                  "Below this confidence (0 to 1) no match by sound is claimed")
+      ->type_name("C")
+      ->check(CLI::Range(0.0, 1.0))
+      ->capture_default_str()
+      ->group(group);
+  command
+      .add_option("--media-root", options.media_roots,
+                  "Read media the project names under OLD from under NEW instead (repeatable; "
+                  "the longest matching OLD wins)")
+      ->type_name("OLD=NEW")
+      ->check(CLI::Validator(
+          [](std::string& text) {
+            return pairloom::session::media_root_problem(text).value_or(std::string());
+          },
+          ""))
+      ->group(group);
 }
 
 ExitStatus run_bins(const BinsOptions& options, const CommandContext& context) {
@@ -199,19 +259,22 @@ void add_bins_command(CLI::App& app, CommandContext& context) {
       ->capture_default_str()
       ->group(synced);
 
-  command
-      ->add_option("--multiclips", options->multiclips,
-                   "Also group the synced clips of cameras that rolled at the same time into "
-                   "multiclips of up to N angles (N at least 2), in a new bin \"Multiclips\"; "
-                   "off when not given")
-      ->type_name("N")
-      ->check(whole_number_at_least(2, "angles"))
-      ->group("Multiclips");
+  CLI::Option* multiclips =
+      command
+          ->add_option("--multiclips", options->multiclips,
+                       "Also group the synced clips of cameras that rolled at the same time into "
+                       "multiclips of up to N angles (N at least 2), in a new bin \"Multiclips\"; "
+                       "off when not given")
+          ->type_name("N")
+          ->check(whole_number_at_least(2, "angles"))
+          ->group("Multiclips");
   command
       ->add_flag("--multiclips-within-bin", options->multiclips_within_bin,
                  "Group only cameras whose bins are the same but for the innermost (e.g. "
                  "\"Day 02/Camera A\" with \"Day 02/Camera B\", never with \"Day 03/...\")")
       ->group("Multiclips");
+
+  add_by_sound_options(*command, *options, multiclips);
 
   context.on_run(command, [options, &context] { return run_bins(*options, context); });
 }

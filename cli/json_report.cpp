@@ -86,16 +86,21 @@ json clip_json(const ClipOutcome& clip) {
   for (const std::string& warning : clip.warnings) {
     warnings.push_back(warning);
   }
-  return {{"name", clip.picture_name},
-          {"bin_path", clip.picture_bin_path},
-          {"outcome", outcome_code(clip.kind)},
-          {"timecode", optional_text(clip.picture_timecode)},
-          {"sound", clip.chosen ? sound_json(*clip.chosen) : json(nullptr)},
-          {"candidates", std::move(candidates)},
-          {"sync_offset", clip.sync_offset ? json(*clip.sync_offset) : json(nullptr)},
-          {"line", clip.line},
-          {"reason", reason_json(clip.reason)},
-          {"warnings", std::move(warnings)}};
+  json out = {{"name", clip.picture_name},
+              {"bin_path", clip.picture_bin_path},
+              {"outcome", outcome_code(clip.kind)},
+              {"timecode", optional_text(clip.picture_timecode)},
+              {"sound", clip.chosen ? sound_json(*clip.chosen) : json(nullptr)},
+              {"candidates", std::move(candidates)},
+              {"sync_offset", clip.sync_offset ? json(*clip.sync_offset) : json(nullptr)},
+              {"line", clip.line},
+              {"reason", reason_json(clip.reason)},
+              {"warnings", std::move(warnings)}};
+  // Only clips tried by sound have one.
+  if (clip.sound_confidence) {
+    out["sound_confidence"] = *clip.sound_confidence;
+  }
+  return out;
 }
 
 const char* clipitem_outcome_code(ClipitemMatchKind kind) {

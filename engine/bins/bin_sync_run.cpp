@@ -18,6 +18,7 @@
 #include "engine/bins/match_outcome.h"
 #include "engine/bins/merged_clip.h"
 #include "engine/bins/merged_ids.h"
+#include "engine/bins/sound_match.h"
 #include "engine/bins/sync_timing.h"
 #include "engine/bins/unsynced_reason.h"
 #include "engine/catalogue/clip_cataloguing.h"
@@ -251,9 +252,18 @@ class BinSyncRun {
       return;
     }
     PictureAtHand at_hand{position, picture, *clip, camera_sound_count(*clip, picture), {}, {}};
-    at_hand.candidates = find_audio_candidates(search_, picture);
-    at_hand.candidate_sounds = sounds_named(search_, at_hand.candidates);
-    const MatchOutcome match = choose_audio(search_, picture, at_hand.candidates);
+    const bool timecode_ignored = input_.by_sound.mode == SoundSyncMode::only;
+    if (!timecode_ignored) {
+      at_hand.candidates = find_audio_candidates(search_, picture);
+      at_hand.candidate_sounds = sounds_named(search_, at_hand.candidates);
+    }
+    const MatchOutcome match =
+        timecode_ignored ? MatchOutcome{} : choose_audio(search_, picture, at_hand.candidates);
+    if (match.kind != MatchKind::chosen && input_.by_sound.mode != SoundSyncMode::off &&
+        input_.by_sound.match) {
+      sync_by_sound(at_hand);
+      return;
+    }
     if (match.kind != MatchKind::chosen || !match.record || *match.record >= input_.sounds.size()) {
       refuse_unmatched(at_hand, match);
       return;
@@ -394,8 +404,42 @@ class BinSyncRun {
     }
   }
 
-  // The picture and its sound become one merged clip, with its clip log line.
-  void merge(PictureAtHand& at_hand, std::size_t sound_position, const SyncTiming& timing) {
+  // The picture placed by its camera's sound: a merged clip written as a
+  // timecode sync at the offset found would write it, or the reason there is
+  // none.
+  void sync_by_sound(PictureAtHand& at_hand) {
+    ClipRecord& picture = at_hand.record;
+    const SoundMatchResult found = input_.by_sound.match(picture, input_.sounds);
+    std::optional<SyncTiming> timing;
+    if (found.sound && *found.sound < input_.sounds.size()) {
+      timing = sync_timing_at_offset(picture, input_.sounds[*found.sound], options_.timecodes,
+                                     found.syncoffset, options_.trim);
+    }
+    at_hand.candidates = found.candidates;
+    at_hand.candidate_sounds = sounds_named(search_, found.candidates);
+    if (!timing) {
+      const std::string why =
+          found.sound ? "the offset found cannot be written with its timecodes" : found.reason;
+      lists_.failures.push_back(no_audio_line(picture) + " by sound: " + why);
+      add_refusal(picture,
+                  outcome_of(at_hand.position, picture.name, ClipOutcomeKind::no_sound,
+                             at_hand.candidates, std::nullopt, std::nullopt, std::nullopt, {}),
+                  UnsyncedReason{UnsyncedReasonKind::no_sound_match, why},
+                  std::move(at_hand.candidate_sounds));
+      result_.clips.back().sound_confidence = found.confidence;
+      host_.progress_advance();
+      if (options_.new_bins == NewBins::all_clips) {
+        mark_bins_synced(at_hand.clip, picture.enclosing_bins.size());
+      }
+      return;
+    }
+    merge(at_hand, *found.sound, *timing, found.confidence.value_or(0.0));
+  }
+
+  // The picture and its sound become one merged clip, with its clip log line;
+  // `sound_confidence` is set for a clip placed by sound.
+  void merge(PictureAtHand& at_hand, std::size_t sound_position, const SyncTiming& timing,
+             std::optional<double> sound_confidence = std::nullopt) {
     ClipRecord& picture = at_hand.record;
     ClipRecord& sound = input_.sounds[sound_position];
     result_.adjusted_audio_frame = timing.adjusted_audio_frame;
@@ -406,10 +450,14 @@ class BinSyncRun {
                   std::to_string(timing.clip_out) + ", duration " +
                   std::to_string(timing.clip_duration));
     }
-    lists_.found.push_back(in_bin(picture) + " was synced with " + in_bin(sound));
+    lists_.found.push_back(
+        in_bin(picture) + " was synced with " + in_bin(sound) +
+        (sound_confidence ? " by sound (confidence " + confidence_text(*sound_confidence) + ")"
+                          : std::string()));
     ClipOutcome outcome =
         outcome_of(at_hand.position, picture.name, ClipOutcomeKind::synced, at_hand.candidates,
                    sound_position, sound.name, timing.syncoffset, lists_.found.back());
+    outcome.sound_confidence = sound_confidence;
     describe_picture(outcome, search_, picture, std::move(at_hand.candidate_sounds));
     outcome.chosen = sound_named(search_, sound);
     result_.clips.push_back(std::move(outcome));

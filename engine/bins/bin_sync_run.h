@@ -16,6 +16,7 @@
 #include "engine/bins/audio_start_index.h"
 #include "engine/bins/clip_outcome.h"
 #include "engine/bins/merged_clip.h"
+#include "engine/bins/sound_match.h"
 #include "engine/catalogue/clip_record.h"
 #include "engine/catalogue/file_record.h"
 #include "engine/catalogue/timecode_field.h"
@@ -54,6 +55,8 @@ struct BinSyncInput {
   // The choices as the host gave them, kept in the output as a comment.
   std::string settings_text;
   BinSyncOptions options;
+  // Sync by sound: the picture clips it is for and the matching.
+  SoundSyncOptions by_sound;
 };
 
 struct BinSyncResult {

@@ -43,6 +43,9 @@ struct ClipOutcome {
   std::optional<std::string> sound_name;
   // Frames between the sound's start and the picture's (synced only).
   std::optional<std::int64_t> sync_offset;
+  // How sure the match by sound is, 0 to 1 (synced by sound only; for a best
+  // match under the threshold, that match's confidence).
+  std::optional<double> sound_confidence;
   // The report's line for this clip.
   std::string line;
   // Why it was not synced (every kind but synced).

@@ -108,6 +108,8 @@ const char* reason_code(UnsyncedReasonKind kind) {
       return "file_unknown";
     case UnsyncedReasonKind::outside_marks:
       return "outside_marks";
+    case UnsyncedReasonKind::no_sound_match:
+      return "no_sound_match";
   }
   return "no_overlap";
 }

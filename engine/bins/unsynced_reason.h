@@ -28,6 +28,7 @@ enum class UnsyncedReasonKind {
   unreadable,          // a clip item without name, marks, file or start
   file_unknown,        // a clip item whose file the project does not describe as needed
   outside_marks,       // sound runs over the camera file, but not over the clip item's marks
+  no_sound_match,      // sync by sound found no match (or could not read the media)
 };
 
 // The nearest sound clip before or after a picture that none overlaps.

@@ -19,10 +19,11 @@ void import_only_when_missing(document::Document& xml) {
   }
 }
 
-std::vector<FileRecord> catalogue_files(const document::NodeList& files) {
+std::vector<FileRecord> catalogue_files(const document::NodeList& files,
+                                        FilesWithoutTimecode without_timecode) {
   std::vector<FileRecord> records;
   for (const document::Node& file : files) {
-    if (auto record = make_file_record(file)) {
+    if (auto record = make_file_record(file, without_timecode)) {
       records.push_back(std::move(*record));
     }
   }

@@ -28,7 +28,9 @@ namespace pairloom::catalogue {
 void import_only_when_missing(document::Document& xml);
 
 // One record per `file` element that describes a media file, in document order.
-[[nodiscard]] std::vector<FileRecord> catalogue_files(const document::NodeList& files);
+[[nodiscard]] std::vector<FileRecord> catalogue_files(
+    const document::NodeList& files,
+    FilesWithoutTimecode without_timecode = FilesWithoutTimecode::left_out);
 
 // The sequence that holds the document's first audio clip item on one of its
 // own audio tracks, or none.

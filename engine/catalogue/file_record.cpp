@@ -106,6 +106,11 @@ void read_other_timecode(const document::Node& timecode, const std::string& kind
 }  // namespace
 
 std::optional<FileRecord> make_file_record(const document::Node& file) {
+  return make_file_record(file, FilesWithoutTimecode::left_out);
+}
+
+std::optional<FileRecord> make_file_record(const document::Node& file,
+                                           FilesWithoutTimecode without_timecode) {
   const document::NodeList children = file.children();
   bool has_name = false;
   bool has_timecode = false;
@@ -119,7 +124,8 @@ std::optional<FileRecord> make_file_record(const document::Node& file) {
       has_timecode = true;
     }
   }
-  if (!has_name || !duration || !has_timecode) {
+  if (!has_name || !duration ||
+      (!has_timecode && without_timecode == FilesWithoutTimecode::left_out)) {
     return std::nullopt;
   }
 
@@ -138,6 +144,15 @@ std::optional<FileRecord> make_file_record(const document::Node& file) {
   }
   if (trace::enabled()) {
     trace::line("file " + record.id + " \"" + record.name + "\"");
+  }
+  if (!has_timecode) {
+    if (const auto timebase = child_path_text(file, {"rate", "timebase"})) {
+      if (const std::int64_t value = leading_integer(*timebase); value > 0) {
+        record.source_timebase = value;
+      }
+    }
+    trace::line("  no timecode: catalogued from its duration and rate");
+    return record;
   }
 
   for (const document::Node& timecode : children) {

@@ -42,4 +42,14 @@ struct FileRecord {
 // source timecode set one). Writes the timecodes to the console trace.
 [[nodiscard]] std::optional<FileRecord> make_file_record(const document::Node& file);
 
+// Whether a `file` element with a name and a duration but no `timecode` child
+// is a file of the catalogue: sync by sound places such files by their sound.
+enum class FilesWithoutTimecode { left_out, catalogued };
+
+// The same; with `catalogued`, a file without a `timecode` child is recorded
+// from its duration and its `rate/timebase` (as its source timebase, with no
+// frame of any timecode).
+[[nodiscard]] std::optional<FileRecord> make_file_record(const document::Node& file,
+                                                         FilesWithoutTimecode without_timecode);
+
 }  // namespace pairloom::catalogue

@@ -55,7 +55,8 @@ std::string SyncEngine::settings_text() const {
 proof::ProofSettings SyncEngine::proof_settings() const {
   return proof::ProofSettings{video_frame.value_or(catalogue::TimecodeField::source),
                               audio_frame.value_or(catalogue::TimecodeField::source),
-                              offset_adjustment};
+                              offset_adjustment,
+                              {}};
 }
 
 void SyncEngine::tandrel_bins() {
@@ -108,11 +109,12 @@ void SyncEngine::tandrel_bins() {
       session::bin_sync_options(sync_settings(*this), timecode_choice(), from_ppro);
 
   ControllerOperationHost operation_host(window, progress_observer);
-  bins::BinSyncInput input{*xml_clone,      bin_video_clips,   bin_audio_clips,
-                           files_array,     audio_start_index, std::move(no_timecode),
-                           left_out_report, settings_text(),
+  bins::BinSyncInput input{*xml_clone,        bin_video_clips,
+                           bin_audio_clips,   files_array,
+                           audio_start_index, std::move(no_timecode),
+                           left_out_report,   settings_text(),
 
-                           options};
+                           options,           {}};
   bins::BinSyncResult result = bins::sync_bins(input, operation_host);
   // Beside the settings comment, what the run matched on, for a later check.
   proof::append_run_settings(*xml_clone, proof::RunKind::bins, proof_settings(),

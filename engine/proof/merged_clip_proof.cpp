@@ -39,12 +39,28 @@ std::optional<std::int64_t> rate_of(const document::Node& clipitem) {
   return rate ? integer_child(*rate, "timebase") : std::nullopt;
 }
 
+// Where a synced sound clipitem must start against its picture: by the two
+// timecodes, or by the offset its run recorded for a clip placed by sound.
+struct SoundExpectation {
+  std::int64_t picture_timebase = 0;
+  std::optional<TimecodeStart> picture;  // by timecode
+  std::optional<std::int64_t> recorded;  // by sound
+};
+
 // One synced sound clipitem against the picture clipitem.
 void check_sound_item(const ProofContext& context, const document::Node& item,
                       const std::string& label, const Span& picture_span,
-                      const TimecodeStart& picture, std::optional<std::int64_t> clip_duration) {
-  const std::optional<TimecodeStart> sound =
-      file_start(context, item, context.settings.sound, label);
+                      const SoundExpectation& expected_at,
+                      std::optional<std::int64_t> clip_duration) {
+  std::optional<double> offset;
+  if (expected_at.recorded) {
+    offset = static_cast<double>(*expected_at.recorded);
+  } else if (const std::optional<TimecodeStart> sound =
+                 file_start(context, item, context.settings.sound, label)) {
+    // Sound frames at the picture's first frame, counted in picture frames.
+    offset = sound_start_at(*sound, context.settings.offset, expected_at.picture->timebase) -
+             static_cast<double>(expected_at.picture->frame);
+  }
   const std::optional<Span> span = span_of(item);
   if (!span) {
     return;  // no marks, as for the picture clipitem: nothing placed
@@ -53,28 +69,25 @@ void check_sound_item(const ProofContext& context, const document::Node& item,
   check_in_out(context, item, label, integer_child(item, "duration"));
   const std::optional<std::int64_t> length = integer_child(item, "duration");
   const std::optional<std::int64_t> rate = rate_of(item);
-  if (length && rate && *rate > 0) {
+  if (length && rate && *rate > 0 && expected_at.picture_timebase > 0) {
     const double expected = static_cast<double>(*length) / static_cast<double>(*rate) *
-                            static_cast<double>(picture.timebase);
+                            static_cast<double>(expected_at.picture_timebase);
     if (!within_half_frame(static_cast<double>(span->end - span->start), expected)) {
       context.add(label, "length (end - start) in picture frames", frames_text(expected),
                   std::to_string(span->end - span->start));
     }
   }
-  if (!sound) {
+  if (!offset) {
     return;
   }
-  // Sound frames at the picture's first frame, counted in picture frames.
-  const double offset = sound_start_at(*sound, context.settings.offset, picture.timebase) -
-                        static_cast<double>(picture.frame);
   const auto placed = static_cast<double>(span->start - picture_span.start);
-  if (!within_half_frame(placed, offset)) {
-    context.add(label, "sound start - picture start (picture frames)", frames_text(offset),
+  if (!within_half_frame(placed, *offset)) {
+    context.add(label, "sound start - picture start (picture frames)", frames_text(*offset),
                 std::to_string(span->start - picture_span.start));
   }
   if (const auto written = integer_child(item, "syncoffset");
-      written && !within_half_frame(static_cast<double>(*written), offset)) {
-    context.add(label, "syncoffset", frames_text(offset), std::to_string(*written));
+      written && !within_half_frame(static_cast<double>(*written), *offset)) {
+    context.add(label, "syncoffset", frames_text(*offset), std::to_string(*written));
   }
 }
 
@@ -129,8 +142,19 @@ void check_merged_clip(const ProofContext& context, const document::Node& clip) 
     context.add(picture_label, "end - start (its duration)", std::to_string(*length),
                 std::to_string(picture_span->end - picture_span->start));
   }
-  const std::optional<TimecodeStart> picture =
-      file_start(context, *picture_item, context.settings.picture, picture_label);
+  // A clip placed by sound is checked by the offset its run recorded: its
+  // timecodes are missing or wrong, which is why it was placed so.
+  SoundExpectation expected_at;
+  if (const auto found = context.settings.sound_offsets.find(id);
+      found != context.settings.sound_offsets.end()) {
+    expected_at.recorded = found->second;
+    expected_at.picture_timebase = rate_of(*picture_item).value_or(0);
+  } else {
+    expected_at.picture =
+        file_start(context, *picture_item, context.settings.picture, picture_label);
+    expected_at.picture_timebase = expected_at.picture ? expected_at.picture->timebase : 0;
+  }
+  const bool placed = expected_at.recorded || expected_at.picture;
   const std::optional<std::string> picture_file = file_id_of(*picture_item);
 
   std::int64_t latest_end = picture_span->end;
@@ -138,8 +162,8 @@ void check_merged_clip(const ProofContext& context, const document::Node& clip) 
     const std::string item_label = clipitem_label(item, label);
     if (file_id_of(item) == picture_file) {
       check_camera_item(context, item, item_label, *picture_span);
-    } else if (picture) {
-      check_sound_item(context, item, item_label, *picture_span, *picture, clip_duration);
+    } else if (placed) {
+      check_sound_item(context, item, item_label, *picture_span, expected_at, clip_duration);
     }
     if (const std::optional<Span> span = span_of(item)) {
       latest_end = std::max(latest_end, span->end);

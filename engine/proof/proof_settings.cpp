@@ -1,12 +1,16 @@
 #include "engine/proof/proof_settings.h"
 
 #include <charconv>
+#include <cstdio>
+#include <cstdlib>
 #include <sstream>
+#include <utility>
 
 namespace pairloom::proof {
 namespace {
 
 constexpr std::string_view kMark = "tandrel-settings";
+constexpr std::string_view kSoundMark = "tandrel-by-sound";
 
 std::optional<std::int64_t> whole_number(std::string_view text) {
   std::int64_t value = 0;
@@ -51,7 +55,112 @@ void remove_with_its_line_feed(const document::Node& comment) {
   comment.remove();
 }
 
+std::string encoded_id(std::string_view id) {
+  static constexpr char digits[] = "0123456789ABCDEF";
+  std::string text;
+  for (const char c : id) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '%' || c == '-' || byte < 0x21 || byte == 0x7F) {
+      text += '%';
+      text += digits[byte >> 4];
+      text += digits[byte & 0xF];
+    } else {
+      text += c;
+    }
+  }
+  return text;
+}
+
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') {
+    return c - '0';
+  }
+  if (c >= 'A' && c <= 'F') {
+    return c - 'A' + 10;
+  }
+  if (c >= 'a' && c <= 'f') {
+    return c - 'a' + 10;
+  }
+  return -1;
+}
+
+std::optional<std::string> decoded_id(std::string_view text) {
+  std::string id;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '%') {
+      id += text[i];
+      continue;
+    }
+    const int high = i + 1 < text.size() ? hex_digit(text[i + 1]) : -1;
+    const int low = i + 2 < text.size() ? hex_digit(text[i + 2]) : -1;
+    if (high < 0 || low < 0) {
+      return std::nullopt;
+    }
+    id += static_cast<char>(high * 16 + low);
+    i += 2;
+  }
+  return id;
+}
+
+bool is_sound_offset_comment(const document::Node& node) {
+  return node.kind() == document::NodeKind::comment &&
+         sound_offset_of_comment(node.text_content()).has_value();
+}
+
 }  // namespace
+
+std::string sound_offset_text(const SoundOffsetRecord& record) {
+  char confidence[32];
+  std::snprintf(confidence, sizeof confidence, "%.2f", record.confidence);
+  return " " + std::string(kSoundMark) + " offset=" + std::to_string(record.offset) +
+         " confidence=" + confidence + " clip=" + encoded_id(record.clip_id) + " ";
+}
+
+std::optional<SoundOffsetRecord> sound_offset_of_comment(std::string_view text) {
+  std::istringstream words{std::string(text)};
+  std::string word;
+  if (!(words >> word) || word != kSoundMark) {
+    return std::nullopt;
+  }
+  SoundOffsetRecord record;
+  bool has_offset = false;
+  bool has_clip = false;
+  while (words >> word) {
+    const std::string_view view = word;
+    if (view.starts_with("offset=")) {
+      const auto offset = whole_number(view.substr(7));
+      has_offset = offset.has_value();
+      record.offset = offset.value_or(0);
+    } else if (view.starts_with("confidence=")) {
+      record.confidence = std::strtod(word.c_str() + 11, nullptr);
+    } else if (view.starts_with("clip=")) {
+      const auto id = decoded_id(view.substr(5));
+      has_clip = id.has_value();
+      record.clip_id = id.value_or("");
+    }
+  }
+  if (!has_offset || !has_clip) {
+    return std::nullopt;
+  }
+  return record;
+}
+
+void append_sound_offsets(const document::Document& project,
+                          const std::vector<SoundOffsetRecord>& records) {
+  const std::optional<document::Node> root = project.root();
+  if (!root) {
+    return;
+  }
+  for (const document::Node& child : root->children()) {
+    if (is_sound_offset_comment(child)) {
+      remove_with_its_line_feed(child);
+    }
+  }
+  for (const SoundOffsetRecord& record : records) {
+    root->append_child(project.new_text("\n"));
+    root->append_child(project.new_comment(sound_offset_text(record)));
+  }
+}
 
 std::string run_settings_text(RunKind run, const ProofSettings& settings) {
   return " " + std::string(kMark) + " run=" + (run == RunKind::bins ? "bins" : "sequence") +
@@ -107,12 +216,19 @@ std::optional<ProofSettings> recorded_settings(const document::Document& project
     return std::nullopt;
   }
   std::optional<ProofSettings> settings;
+  std::unordered_map<std::string, std::int64_t> sound_offsets;
   for (const document::Node& child : root->children()) {
     if (child.kind() == document::NodeKind::comment) {
-      if (auto read = settings_of_comment(child.text_content())) {
+      const std::string text = child.text_content();
+      if (auto read = settings_of_comment(text)) {
         settings = read;
+      } else if (auto placed = sound_offset_of_comment(text)) {
+        sound_offsets[placed->clip_id] = placed->offset;
       }
     }
+  }
+  if (settings) {
+    settings->sound_offsets = std::move(sound_offsets);
   }
   return settings;
 }

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "engine/catalogue/timecode_field.h"
 #include "engine/document/document.h"
@@ -21,7 +23,32 @@ struct ProofSettings {
   catalogue::TimecodeField sound = catalogue::TimecodeField::source;
   // Slips every sound start by this many of the sound's own frames.
   std::int64_t offset = 0;
+  // Merged clips placed by sound, by their ids: the sound's start less the
+  // picture's, in picture frames, as the run found it. These clips are
+  // checked by this offset instead of by their timecodes.
+  std::unordered_map<std::string, std::int64_t> sound_offsets;
 };
+
+// One merged clip placed by sound, as its run records it.
+struct SoundOffsetRecord {
+  std::string clip_id;
+  std::int64_t offset = 0;
+  double confidence = 0.0;
+};
+
+// The text of the comment that records one clip placed by sound:
+// " tandrel-by-sound offset=-12 confidence=0.93 clip=ID ", the id last with
+// "%", "-" and every character below "!" written as "%XX" (so that any id
+// reads back whole and the comment never holds "--").
+[[nodiscard]] std::string sound_offset_text(const SoundOffsetRecord& record);
+
+// The record of one such comment's text; none when it is not one.
+[[nodiscard]] std::optional<SoundOffsetRecord> sound_offset_of_comment(std::string_view text);
+
+// Puts one comment per record, each after a line feed, at the end of the
+// root element's children, after removing those an earlier run left.
+void append_sound_offsets(const document::Document& project,
+                          const std::vector<SoundOffsetRecord>& records);
 
 // The run settings comment's text, one line of words:
 // " tandrel-settings run=bins video-tc=source audio-tc=sound offset=-2 ".
@@ -39,8 +66,9 @@ void append_run_settings(const document::Document& project, RunKind run,
                          const ProofSettings& settings, std::string_view after_comment = {});
 
 // The settings of the last run settings comment among the root element's
-// children; none when there is none. A key missing from the comment, or with
-// a value that names no timecode or no whole number, keeps its default.
+// children, with the offsets of every clip placed by sound that the root's
+// comments record; none when there is no run settings comment. A key missing from the comment, or
+// with a value that names no timecode or no whole number, keeps its default.
 [[nodiscard]] std::optional<ProofSettings> recorded_settings(const document::Document& project);
 
 // The settings read from one comment's text; none when it is not a run

@@ -37,6 +37,10 @@ struct OpeningSettings {
   // with audio clip items.
   std::string sequence;
   bool name_as_given = false;
+  // With sync by sound, files without timecode are catalogued (from their
+  // duration and rate), and a catalogue without the chosen timecodes is not
+  // refused: its clips without them are listed in the report instead.
+  BySound by_sound = BySound::off;
 };
 
 // A sequence of the file as the user may name it.

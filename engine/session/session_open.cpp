@@ -26,6 +26,12 @@ std::optional<Refusal> check_timecodes(SessionState& state, const TimecodeSettin
       timecodes.sound};
   catalogue::TimecodeCheck check =
       catalogue::check_for_timecode(state.root_name, state.pictures, state.sounds, choice);
+  // Sync by sound places clips without the timecodes: a missing timecode is
+  // a line of the report, not a refusal.
+  if (check.refusal && check.refusal->suggests_preferences && state.by_sound != BySound::off) {
+    trace::line("sync by sound: going on without the timecodes");
+    check.refusal.reset();
+  }
   if (check.refusal && !keep_refused) {
     return std::move(check.refusal);
   }
@@ -98,7 +104,11 @@ OpenOutcome open(const std::string& path, const OpeningSettings& settings, Opera
   catalogue::import_only_when_missing(s.xml);
   s.bins = s.xml.select_all("bin").size();
   s.clips = s.xml.select_all("clip").size();
-  s.files = catalogue::catalogue_files(s.xml.select_all("file"));
+  s.by_sound = settings.by_sound;
+  s.files = catalogue::catalogue_files(s.xml.select_all("file"),
+                                       settings.by_sound == BySound::off
+                                           ? catalogue::FilesWithoutTimecode::left_out
+                                           : catalogue::FilesWithoutTimecode::catalogued);
   s.sequence_wanted = settings.sequence;
   s.sequence_element = catalogue::choose_sequence(s.xml, s.sequence_wanted);
   s.chosen_sequences = s.sequence_element ? 1 : 0;

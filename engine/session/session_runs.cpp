@@ -13,6 +13,7 @@
 #include "engine/session/session.h"
 #include "engine/session/session_state.h"
 #include "engine/session/settings_section.h"
+#include "engine/soundbins/sound_matcher.h"
 
 namespace pairloom::session {
 namespace {
@@ -34,6 +35,44 @@ std::string settings_text(const SyncSettings& settings) {
          std::to_string(settings.multiclip_angles) + " angles ";
 }
 
+// Sync by sound as the bin sync run calls it.
+bins::SoundSyncOptions sound_sync_options(const SessionState& s, const SyncSettings& settings) {
+  if (settings.by_sound == BySound::off) {
+    return {};
+  }
+  soundbins::SoundMatcherSettings matching;
+  matching.files = &s.files;
+  matching.timecodes = s.choice;
+  matching.offset_adjustment = settings.offset_frames;
+  matching.threshold = settings.sound_threshold;
+  for (const std::string& text : settings.media_roots) {
+    if (std::optional<media::MediaRoot> root = media::parse_media_root(text)) {
+      matching.media_roots.push_back(std::move(*root));
+    }
+  }
+  return {settings.by_sound == BySound::only ? bins::SoundSyncMode::only
+                                             : bins::SoundSyncMode::after_timecode,
+          soundbins::make_sound_matcher(std::move(matching))};
+}
+
+// The clips the run placed by sound, by their merged clips' ids, with the
+// offsets found: the check verifies them by these, and the project records
+// them for a later check.
+std::vector<proof::SoundOffsetRecord> placed_by_sound(
+    const std::vector<bins::ClipOutcome>& clips,
+    const std::vector<catalogue::ClipRecord>& pictures) {
+  std::vector<proof::SoundOffsetRecord> records;
+  for (const bins::ClipOutcome& clip : clips) {
+    if (clip.kind != bins::ClipOutcomeKind::synced || !clip.sound_confidence || !clip.sync_offset ||
+        clip.picture >= pictures.size() || !pictures[clip.picture].synced_clip_id) {
+      continue;
+    }
+    records.push_back(
+        {*pictures[clip.picture].synced_clip_id, *clip.sync_offset, *clip.sound_confidence});
+  }
+  return records;
+}
+
 // The settings a run was made with: the session's timecodes, every number
 // in its range.
 SyncSettings run_settings(const SessionState& s, SyncSettings settings) {
@@ -45,7 +84,8 @@ SyncSettings run_settings(const SessionState& s, SyncSettings settings) {
 proof::ProofSettings proof_settings_of(const SessionState& s, const SyncSettings& settings) {
   return proof::ProofSettings{s.choice.picture.value_or(catalogue::TimecodeField::source),
                               s.choice.sound.value_or(catalogue::TimecodeField::source),
-                              settings.offset_frames};
+                              settings.offset_frames,
+                              {}};
 }
 
 // What a bin sync run created: the merged clips of its pictures and, when it
@@ -91,14 +131,22 @@ BinSyncResult run_bin_sync(const Session& session, document::Document working_co
                            no_timecode_lines(s),
                            s.left_out_report,
                            settings_text(settings),
-                           bin_sync_options(settings, s.choice, s.from_premiere)};
+                           bin_sync_options(settings, s.choice, s.from_premiere),
+                           sound_sync_options(s, settings)};
   bins::BinSyncResult run = bins::sync_bins(input, host);
   prepend_warning(session, run.report);
   // Beside the settings comment, what the run matched on, for a later check;
   // then the check of what the run wrote, on the finished tree.
-  const proof::ProofSettings proof_settings = proof_settings_of(s, settings);
+  proof::ProofSettings proof_settings = proof_settings_of(s, settings);
   proof::append_run_settings(working_copy, proof::RunKind::bins, proof_settings,
                              bins::settings_comment(input.settings_text));
+  if (settings.by_sound != BySound::off) {
+    const std::vector<proof::SoundOffsetRecord> by_sound = placed_by_sound(run.clips, pictures);
+    proof::append_sound_offsets(working_copy, by_sound);
+    for (const proof::SoundOffsetRecord& record : by_sound) {
+      proof_settings.sound_offsets[record.clip_id] = record.offset;
+    }
+  }
   proof::Findings findings = proof::check_project(
       working_copy, bin_run_targets(pictures, working_copy, settings.make_multiclips),
       proof_settings, &s.xml);

@@ -52,6 +52,8 @@ struct SessionState {
   std::vector<std::string> no_file_tc_report;
   std::vector<std::string> left_out_report;
 
+  // Opened for sync by sound (OpeningSettings::by_sound).
+  BySound by_sound = BySound::off;
   // The timecode check in force.
   TimecodeSettings timecodes;
   catalogue::TimecodeChoice choice;

@@ -1,5 +1,7 @@
 #include "engine/session/settings_section.h"
 
+#include <cstdio>
+
 namespace pairloom::session {
 namespace {
 
@@ -8,6 +10,23 @@ std::string names_text(const SyncSettings& settings) {
       settings.name_after == ClipName::picture ? "after the picture clip" : "after the sound clip";
   text += settings.add_synced_to_names ? ", with \" Synced\" added" : ", as they are";
   return text;
+}
+
+// The sync by sound line, only for a run that syncs by sound.
+std::string by_sound_text(const SyncSettings& settings) {
+  if (settings.by_sound == BySound::off) {
+    return "";
+  }
+  std::string text = settings.by_sound == BySound::only
+                         ? "By sound: every clip, timecode ignored"
+                         : "By sound: clips without sound by timecode";
+  char threshold[32];
+  std::snprintf(threshold, sizeof threshold, "%.2f", settings.sound_threshold);
+  text += std::string(", threshold ") + threshold;
+  for (const std::string& root : settings.media_roots) {
+    text += ", media root " + root;
+  }
+  return text + "\n";
 }
 
 }  // namespace
@@ -34,7 +53,8 @@ std::string settings_section(const SyncSettings& settings, RunKind kind) {
                ? "up to " + std::to_string(settings.multiclip_angles) + " angles" +
                      (settings.multiclips_within_bin ? ", cameras of one bin group only" : "")
                : std::string("off")) +
-          "\n\n";
+          "\n";
+  text += by_sound_text(settings) + "\n";
   return text;
 }
 

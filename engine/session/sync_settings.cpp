@@ -1,6 +1,10 @@
 #include "engine/session/sync_settings.h"
 
 #include <array>
+#include <cmath>
+
+#include "engine/media/media_location.h"
+#include "engine/soundbins/sound_matcher.h"
 
 namespace pairloom::session {
 namespace {
@@ -17,7 +21,26 @@ SyncSettings within_ranges(SyncSettings settings) {
   if (settings.timecodes.picture == Timecode::sound) {
     settings.timecodes.picture = Timecode::source;
   }
+  if (!std::isfinite(settings.sound_threshold)) {
+    settings.sound_threshold = default_sound_threshold;
+  }
+  settings.sound_threshold = std::fmin(1.0, std::fmax(0.0, settings.sound_threshold));
   return settings;
+}
+
+std::optional<std::string> media_root_problem(std::string_view text) {
+  if (media::parse_media_root(text)) {
+    return std::nullopt;
+  }
+  if (text.find('=') == std::string_view::npos) {
+    return "\"" + std::string(text) + "\" is not OLD=NEW";
+  }
+  return "\"" + std::string(text) +
+         "\" is not a media root: both sides must be paths, without \"..\" steps";
+}
+
+bool sound_sync_available() {
+  return soundbins::sound_sync_available();
 }
 
 std::optional<Timecode> timecode_from_word(std::string_view word) {

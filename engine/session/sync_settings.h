@@ -49,6 +49,13 @@ struct TimecodeSettings {
   friend bool operator==(const TimecodeSettings&, const TimecodeSettings&) = default;
 };
 
+// Sync by sound: never, for the picture clips that found no sound by
+// timecode, or for every picture clip with timecode ignored.
+enum class BySound { off, after_timecode, only };
+
+// Below this confidence (0 to 1) no match by sound is claimed.
+inline constexpr double default_sound_threshold = 0.5;
+
 struct SyncSettings {
   TimecodeSettings timecodes;
   // Every sound clip slips by this many frames before matching (negative:
@@ -67,11 +74,25 @@ struct SyncSettings {
   bool multiclips_within_bin = false;
   // How many of a sequence's first audio tracks carry camera audio.
   std::int64_t camera_audio_tracks = 2;
+  // Sync by sound (bin syncing), its threshold and the media roots that map
+  // the project's media paths to this machine's ("OLD=NEW", checked by
+  // media_root_problem).
+  BySound by_sound = BySound::off;
+  double sound_threshold = default_sound_threshold;
+  std::vector<std::string> media_roots;
 
   friend bool operator==(const SyncSettings&, const SyncSettings&) = default;
 };
 
-// The settings with every number brought into its range.
+// Why "OLD=NEW" is not a media root (an empty side, a ".." step); none when
+// it is one.
+[[nodiscard]] std::optional<std::string> media_root_problem(std::string_view text);
+
+// True when this build can sync by sound (it was built with FFmpeg and FFTW).
+[[nodiscard]] bool sound_sync_available();
+
+// The settings with every number brought into its range (the sound threshold
+// into 0 to 1).
 [[nodiscard]] SyncSettings within_ranges(SyncSettings settings);
 
 // The words of the command line: "source", "aux1", "aux2", "sound".

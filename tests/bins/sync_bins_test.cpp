@@ -67,7 +67,7 @@ TEST(Layers, CatalogueCheckAndSyncWithoutTheEngine) {
 
   std::optional<bins::AudioStartIndex> index;
   bins::BinSyncInput input{
-      copy, catalogued.pictures, catalogued.sounds, files, index, {}, {}, "settings", {}};
+      copy, catalogued.pictures, catalogued.sounds, files, index, {}, {}, "settings", {}, {}};
   input.options.timecodes = check.choice;
   input.options.camera_audio = CameraAudio::drop;
   input.options.make_multiclips = true;
@@ -97,7 +97,7 @@ TEST(Layers, SilentHostRunsTheSyncWithoutAnyoneWatching) {
   std::vector<catalogue::ClipRecord> none;
   std::vector<catalogue::ClipRecord> sounds;
   std::optional<bins::AudioStartIndex> index;
-  bins::BinSyncInput input{parsed.document, none, sounds, {}, index, {}, {}, " a--b ", {}};
+  bins::BinSyncInput input{parsed.document, none, sounds, {}, index, {}, {}, " a--b ", {}, {}};
   OperationHost silent;
   const bins::BinSyncResult result = bins::sync_bins(input, silent);
   EXPECT_EQ(result.report.message, "There are no picture clips to sync\n");
