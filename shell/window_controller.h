@@ -5,7 +5,7 @@
 // catalogued, so a refused file or a Cancel leaves the previous file open.
 // A run reads the controls into its settings before it starts; its result
 // remembers them, and replaces the previous result only when the run ends.
-// The session's work runs on EngineHost's worker thread; the window stays
+// The session's work runs on WorkerHost's worker thread; the window stays
 // responsive, with its actions disabled, while an operation runs.
 
 #include <QMainWindow>
@@ -15,8 +15,8 @@
 #include <optional>
 
 #include "engine/session/session.h"
-#include "shell/engine_host.h"
 #include "shell/preferences.h"
+#include "shell/worker_host.h"
 
 class QAction;
 class QButtonGroup;
@@ -97,7 +97,7 @@ class WindowController final : public QMainWindow, public HostWindow {
   void end_operation();
   // Opens (or goes on opening, with `held`) `path` on the worker.
   void start_opening(const QString& path, std::unique_ptr<pairloom::session::Session> held);
-  void loading_finished(const QString& path, OperationOutcome outcome, const QString& failure);
+  void loading_finished(const QString& path, OperationEnd outcome, const QString& failure);
   void take_opened(const QString& path, pairloom::session::OpenOutcome opened);
   void show_timecode_alert(const pairloom::Refusal& refusal);
   void ask_uncollapsed_multiclips(const QString& path, pairloom::session::OpenOutcome opened);
@@ -107,7 +107,7 @@ class WindowController final : public QMainWindow, public HostWindow {
   // the check every synced project passes before it is saved.
   [[nodiscard]] bool result_passed_check();
   bool ask_to_sync_again();
-  void sync_finished(OperationOutcome outcome, const QString& failure);
+  void sync_finished(OperationEnd outcome, const QString& failure);
   void update_actions();
   void show_loaded_file();
   void alert(const QString& title, const QString& text);
@@ -140,7 +140,7 @@ class WindowController final : public QMainWindow, public HostWindow {
   std::optional<RunResult> result_;
   std::unique_ptr<pairloom::session::Session> refused_;
   std::unique_ptr<pairloom::session::Session> continuing_;  // opening goes on with it
-  std::unique_ptr<EngineHost> host_;
+  std::unique_ptr<WorkerHost> host_;
   QString loaded_path_;
   QString loaded_count_text_;
   QString candidate_count_text_;
