@@ -5,6 +5,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -25,17 +26,34 @@
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QStringList>
+#include <QTabWidget>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <initializer_list>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <utility>
 
 #include "shell/app_helper.h"
 #include "shell/progress_sheet.h"
 #include "shell/report_view.h"
+#include "shell/results_view.h"
 #include "shell/window_paths.h"
 
 namespace tandrel::shell {
+namespace {
+
+// Hands the memory freed by a replaced file back to the system, which the
+// allocator keeps for the process otherwise.
+void give_memory_back() {
+#ifdef __GLIBC__
+  malloc_trim(0);
+#endif
+}
+
+}  // namespace
 
 WindowController::WindowController(std::unique_ptr<QSettings> settings)
     : settings_(std::move(settings)), host_(std::make_unique<WorkerHost>(*this)) {
@@ -46,31 +64,29 @@ WindowController::WindowController(std::unique_ptr<QSettings> settings)
   };
 
   build_actions();
+  // Built in reading order, which is the keyboard's order: the file, the
+  // settings and the sync buttons under them, then the results.
   auto* central = new QWidget(this);
-  auto* columns = new QHBoxLayout;
-  auto* left = new QVBoxLayout;
-  left->addWidget(build_timecode_box());
-  left->addWidget(build_multiclips_box());
-  left->addWidget(build_sequence_box());
-  left->addStretch(1);
-  auto* right = new QVBoxLayout;
-  right->addWidget(build_synced_clips_box());
-  right->addStretch(1);
-  columns->addLayout(left, 1);
-  columns->addLayout(right, 1);
-
   auto* layout = new QVBoxLayout(central);
   layout->addWidget(build_project_box());
+  auto* columns = new QHBoxLayout;
+  columns->addWidget(build_settings_column(), 0);
+  tabs_ = new QTabWidget;
+  tabs_->setObjectName(QStringLiteral("resultTabs"));
+  results_ = new ResultsView;
+  report_ = new ReportView;
+  report_->save_requested = [this] { save_report(); };
+  tabs_->addTab(results_, tr("&Results"));
+  tabs_->addTab(report_, tr("R&eport"));
+  columns->addWidget(tabs_, 1);
   layout->addLayout(columns, 1);
-  layout->addWidget(build_sync_buttons());
   setCentralWidget(central);
 
   sheet_ = new ProgressSheet(this);
   sheet_->set_cancel_handler([this] { cancel_operation(); });
-  report_ = new ReportView(this, save_project_action_, save_clip_log_action_);
 
   setAcceptDrops(true);
-  app_set_window_title(*this, tr("Tandrel"));
+  app_set_window_title(*this, QString());
   statusBar()->showMessage(tr("Open a Final Cut Pro XML file of your dailies to begin."));
   show_preferences();
   show_loaded_file();
@@ -79,6 +95,9 @@ WindowController::WindowController(std::unique_ptr<QSettings> settings)
 WindowController::~WindowController() {
   // The worker may still be inside a session: stop it before the sessions go.
   host_.reset();
+  if (retirer_.joinable()) {
+    retirer_.join();
+  }
 }
 
 QString WindowController::count_text() const {
@@ -94,8 +113,10 @@ bool WindowController::open_file(const QString& path) {
 }
 
 void WindowController::start_opening(const QString& path,
-                                     std::unique_ptr<pairloom::session::Session> held) {
+                                     std::unique_ptr<pairloom::session::Session> held,
+                                     const QString& sequence) {
   candidate_count_text_.clear();
+  opening_sequence_ = sequence;
   opening_.reset();
   continuing_ = std::move(held);
   begin_operation(Operation::loading, tr("Opening \u201c%1\u201d\u2026").arg(file_name_of(path)),
@@ -104,6 +125,7 @@ void WindowController::start_opening(const QString& path,
   pairloom::session::OpeningSettings opening;
   opening.timecodes = timecode_settings_of(preferences_);
   opening.shown_name = file_name_of(path).toStdString();
+  opening.sequence = sequence.toStdString();
   host_->start(
       [this, file = native_path(path), opening] {
         if (continuing_) {
@@ -143,14 +165,26 @@ bool WindowController::start_sync(Operation operation) {
       [this, &session, settings, operation] {
         if (operation == Operation::syncing_sequence) {
           if (auto run = session.sync_sequence(settings, *host_)) {
-            running_.emplace(RunResult{operation, run->settings, std::move(run->report),
-                                       std::move(run->project), std::move(run->findings)});
+            running_.emplace(RunResult{operation,
+                                       run->settings,
+                                       std::move(run->report),
+                                       std::move(run->project),
+                                       std::move(run->findings),
+                                       {}});
           }
           return;
         }
         pairloom::session::BinSyncResult run = session.sync_bins(settings, *host_);
+        std::vector<ResultRow> rows;
+        rows.reserve(run.clips.size());
+        for (pairloom::session::ClipOutcome& clip : run.clips) {
+          const auto timebase =
+              session.picture_timebase(clip.picture, run.settings.timecodes.picture);
+          rows.push_back(ResultRow{std::move(clip), timebase});
+        }
         running_.emplace(RunResult{operation, run.settings, std::move(run.report),
-                                   std::move(run.project), std::move(run.findings)});
+                                   std::move(run.project), std::move(run.findings),
+                                   std::move(rows)});
       },
       true,
       [this](OperationEnd outcome, const QString& failure) { sync_finished(outcome, failure); });
@@ -166,6 +200,7 @@ void WindowController::cancel_operation() {
 void WindowController::begin_operation(Operation operation, const QString& message,
                                        bool cancellable) {
   operation_ = operation;
+  statusBar()->showMessage(message);
   sheet_->begin(message, cancellable);
   app_begin_sheet(*sheet_, *this);
   update_actions();
@@ -225,19 +260,76 @@ void WindowController::loading_finished(const QString& path, OperationEnd outcom
 }
 
 void WindowController::take_opened(const QString& path, pairloom::session::OpenOutcome opened) {
+  // The file open before and its result go on the worker, out of the way.
+  auto replaced = std::make_shared<
+      std::pair<std::unique_ptr<pairloom::session::Session>, std::optional<RunResult>>>(
+      std::move(session_), std::move(result_));
   session_ = std::move(opened.session);
   refused_.reset();
   refused_path_.clear();
   result_.reset();
   loaded_path_ = path;
+  sequence_asked_ = opening_sequence_;
   loaded_count_text_ = QString::fromStdString(session_->summary().count_text);
-  report_->hide();
+  report_->clear();
+  results_->clear(tr("Sync the bins to see every clip here."));
+  show_sequences();
   show_loaded_file();
   QString said = tr("Opened \u201c%1\u201d.").arg(file_name_of(path));
   if (const std::optional<std::string> warning = session_->ends_early_warning()) {
     said += QStringLiteral(" ") + QString::fromStdString(*warning).trimmed();
   }
   statusBar()->showMessage(said);
+  retire(std::move(replaced));
+}
+
+void WindowController::show_sequences() {
+  sequence_choice_->clear();
+  const std::vector<pairloom::session::SequenceName> names =
+      session_ ? session_->named_sequences() : std::vector<pairloom::session::SequenceName>{};
+  for (const auto& sequence : names) {
+    const bool name_repeats = std::count_if(names.begin(), names.end(), [&](const auto& other) {
+                                return other.name == sequence.name;
+                              }) > 1;
+    QString shown = QString::fromStdString(sequence.name);
+    if (name_repeats && !sequence.id.empty()) {
+      shown += QStringLiteral(" (%1)").arg(QString::fromStdString(sequence.id));
+    }
+    sequence_choice_->addItem(
+        shown, QString::fromStdString(sequence.id.empty() ? sequence.name : sequence.id));
+  }
+  // The sequence the file was opened with: the one asked for, else the first
+  // with audio clip items.
+  int chosen = sequence_asked_.isEmpty() ? -1 : sequence_choice_->findData(sequence_asked_);
+  if (chosen < 0 && session_) {
+    if (const auto summary = session_->summary().chosen_sequence) {
+      chosen = sequence_choice_->findText(QString::fromStdString(summary->name));
+    }
+  }
+  sequence_choice_->setCurrentIndex(chosen);
+  const bool several = names.size() > 1;
+  sequence_choice_->setVisible(several);
+  if (auto* label = findChild<QWidget*>(QStringLiteral("sequenceChoiceLabel"))) {
+    label->setVisible(several);
+  }
+}
+
+bool WindowController::choose_sequence(const QString& id_or_name) {
+  if (busy() || !session_ || id_or_name == sequence_asked_) {
+    return false;
+  }
+  start_opening(loaded_path_, nullptr, id_or_name);
+  return true;
+}
+
+void WindowController::retire(std::shared_ptr<void> held) {
+  if (retirer_.joinable()) {
+    retirer_.join();
+  }
+  retirer_ = std::thread([held = std::move(held)]() mutable {
+    held.reset();
+    give_memory_back();
+  });
 }
 
 void WindowController::ask_uncollapsed_multiclips(const QString& path,
@@ -286,17 +378,34 @@ void WindowController::sync_finished(OperationEnd outcome, const QString& failur
     alert(tr("Syncing stopped"), failure);
     return;
   }
-  result_ = std::move(run);
-  const pairloom::SyncReport& report = result_->report;
-  report_->show_report(file_name_of(loaded_path_), QString::fromStdString(report.message),
-                       QString::fromStdString(report.text));
+  if (review_findings) {
+    review_findings(run->findings);
+  }
+  std::optional<RunResult> replaced = std::exchange(result_, std::move(run));
+  show_result();
   statusBar()->showMessage(
       tr("Synced \u201c%1\u201d: save the synced project (%2).")
           .arg(file_name_of(loaded_path_),
                save_project_action_->shortcut().toString(QKeySequence::NativeText)));
   update_actions();
+  if (replaced) {
+    retire(std::make_shared<RunResult>(std::move(*replaced)));
+  }
   if (save_after) {
     save_synced_project();
+  }
+}
+
+void WindowController::show_result() {
+  const pairloom::SyncReport& report = result_->report;
+  report_->show_report(QString::fromStdString(report.message), QString::fromStdString(report.text));
+  if (result_->kind == Operation::syncing_bins) {
+    results_->show_rows(std::move(result_->rows));
+    result_->rows.clear();
+    tabs_->setCurrentWidget(results_);
+  } else {
+    results_->clear(tr("A sequence sync lists its clip items in the report."));
+    tabs_->setCurrentWidget(report_);
   }
 }
 
@@ -322,9 +431,7 @@ void WindowController::show_loaded_file() {
     file_name_->setToolTip(QFileInfo(loaded_path_).absoluteFilePath());
     count_->setText(loaded_count_text_);
   }
-  app_set_window_title(*this, loaded_path_.isEmpty()
-                                  ? tr("Tandrel")
-                                  : tr("%1 \u2014 Tandrel").arg(file_name_of(loaded_path_)));
+  app_set_window_title(*this, file_name_of(loaded_path_));
   update_actions();
 }
 
@@ -342,11 +449,13 @@ void WindowController::update_actions() {
   sync_sequence_action_->setEnabled(idle && has_sequence);
   sync_sequence_button_->setEnabled(sync_sequence_action_->isEnabled());
   sync_sequence_button_->setToolTip(
-      tr("Replace the sequence's camera audio by the synced sound (%1)")
+      tr("Replace the sequence\u2019s camera audio by the synced sound (%1)")
           .arg(sync_sequence_action_->shortcut().toString(QKeySequence::NativeText)));
   save_project_action_->setEnabled(idle && has_result);
   save_clip_log_action_->setEnabled(idle && has_result && result_->report.ale.has_value());
   show_report_action_->setEnabled(idle && has_result);
+  save_report_action_->setEnabled(idle && has_result);
+  sequence_choice_->setEnabled(idle);
 }
 
 void WindowController::show_progress(const ProgressState& state) {

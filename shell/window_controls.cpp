@@ -5,6 +5,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -18,13 +19,16 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSaveFile>
+#include <QScrollArea>
 #include <QSettings>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QStringList>
+#include <QStyle>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <initializer_list>
@@ -42,10 +46,14 @@ namespace {
 // Radio buttons for the choices of `group`, one per (id, text), in a row of
 // `grid` from `column` on.
 void add_radios(QGridLayout* grid, int row, int column, QButtonGroup* group,
-                std::initializer_list<std::pair<int, QString>> choices, const QString& name) {
+                std::initializer_list<std::pair<int, QString>> choices, const QString& name,
+                QLabel* label) {
   for (const auto& [id, text] : choices) {
     auto* button = new QRadioButton(text);
     button->setObjectName(name + QString::number(id));
+    if (label != nullptr && label->buddy() == nullptr) {
+      label->setBuddy(button);  // its mnemonic goes to the first choice
+    }
     group->addButton(button, id);
     grid->addWidget(button, row, column++);
   }
@@ -81,6 +89,8 @@ void WindowController::build_actions() {
       file->addAction(tr("Save Clip &Log\u2026"), this, [this] { save_clip_log(); });
   save_clip_log_action_->setObjectName(QStringLiteral("saveClipLogAction"));
   save_clip_log_action_->setShortcut(QKeySequence(tr("Ctrl+L")));
+  save_report_action_ = file->addAction(tr("Save &Report\u2026"), this, [this] { save_report(); });
+  save_report_action_->setObjectName(QStringLiteral("saveReportAction"));
   file->addSeparator();
   quit_action_ = file->addAction(tr("&Quit"), this, [] { app_terminate(); });
   quit_action_->setShortcut(QKeySequence::Quit);
@@ -94,8 +104,8 @@ void WindowController::build_actions() {
   sync_sequence_action_->setShortcut(QKeySequence(tr("Ctrl+Shift+B")));
   sync->addSeparator();
   show_report_action_ = sync->addAction(tr("Show &Report"), this, [this] {
-    report_->show();
-    report_->raise();
+    tabs_->setCurrentWidget(report_);
+    report_->text_view().setFocus(Qt::ShortcutFocusReason);
   });
   show_report_action_->setShortcut(QKeySequence(tr("Ctrl+R")));
 }
@@ -103,7 +113,7 @@ void WindowController::build_actions() {
 QWidget* WindowController::build_project_box() {
   auto* box = new QGroupBox(tr("Project"));
   auto* grid = new QGridLayout(box);
-  open_button_ = new QPushButton(tr("Open\u2026"));
+  open_button_ = new QPushButton(tr("&Open\u2026"));
   open_button_->setObjectName(QStringLiteral("openButton"));
   open_button_->setToolTip(
       tr("Open a Final Cut Pro XML file (%1), or drop one on the window")
@@ -132,14 +142,16 @@ QGroupBox* WindowController::build_timecode_box() {
   auto* grid = new QGridLayout(timecode_box_);
   picture_timecode_ = new QButtonGroup(this);
   sound_timecode_ = new QButtonGroup(this);
-  grid->addWidget(row_label(tr("Picture clips:")), 0, 0);
+  QLabel* picture_label = row_label(tr("P&icture clips:"));
+  grid->addWidget(picture_label, 0, 0);
   add_radios(grid, 0, 1, picture_timecode_,
              {{0, tr("Source TC")}, {1, tr("Aux TC 1")}, {2, tr("Aux TC 2")}},
-             QStringLiteral("pictureTimecode"));
-  grid->addWidget(row_label(tr("Sound clips:")), 1, 0);
+             QStringLiteral("pictureTimecode"), picture_label);
+  QLabel* sound_label = row_label(tr("Soun&d clips:"));
+  grid->addWidget(sound_label, 1, 0);
   add_radios(grid, 1, 1, sound_timecode_,
              {{0, tr("Source TC")}, {1, tr("Aux TC 1")}, {2, tr("Aux TC 2")}, {3, tr("Sound TC")}},
-             QStringLiteral("soundTimecode"));
+             QStringLiteral("soundTimecode"), sound_label);
   offset_ = new QSpinBox;
   offset_->setObjectName(QStringLiteral("offsetAdjustment"));
   offset_->setRange(static_cast<int>(offset_frames_range().minimum),
@@ -148,7 +160,7 @@ QGroupBox* WindowController::build_timecode_box() {
   offset_->setToolTip(
       tr("Slip every sound clip by this many frames before syncing (negative: "
          "earlier), when the recorder's timecode drifted"));
-  grid->addWidget(row_label(tr("Slip sound by:"), offset_), 2, 0);
+  grid->addWidget(row_label(tr("Slip sound b&y:"), offset_), 2, 0);
   grid->addWidget(offset_, 2, 1, 1, 2);
   grid->setColumnStretch(5, 1);
   const auto changed = [this] { timecode_choice_changed(); };
@@ -172,7 +184,8 @@ QGroupBox* WindowController::build_synced_clips_box() {
   int row = 0;
 
   trim_ = new QButtonGroup(this);
-  grid->addWidget(row_label(tr("In and out points:")), row, 0, Qt::AlignTop);
+  QLabel* trim_label = row_label(tr("In and ou&t points:"));
+  grid->addWidget(trim_label, row, 0, Qt::AlignTop);
   const std::initializer_list<std::pair<Trim, QString>> trims = {
       {Trim::common_duration, tr("Where picture and sound both run")},
       {Trim::no_trim, tr("None (the sound keeps its own)")},
@@ -180,38 +193,44 @@ QGroupBox* WindowController::build_synced_clips_box() {
   for (const auto& [trim, text] : trims) {
     auto* button = new QRadioButton(text);
     button->setObjectName(QStringLiteral("trim") + QString::number(static_cast<int>(trim)));
+    if (trim_label->buddy() == nullptr) {
+      trim_label->setBuddy(button);
+    }
     trim_->addButton(button, static_cast<int>(trim));
     grid->addWidget(button, row++, 1, 1, 2);
   }
 
   name_after_ = new QButtonGroup(this);
-  grid->addWidget(row_label(tr("Name clips after:")), row, 0);
+  QLabel* name_label = row_label(tr("Name clips &after:"));
+  grid->addWidget(name_label, row, 0);
   add_radios(grid, row++, 1, name_after_,
              {{static_cast<int>(TakeFrom::picture_clip), tr("Picture clip")},
               {static_cast<int>(TakeFrom::sound_clip), tr("Sound clip")}},
-             QStringLiteral("nameAfter"));
-  add_synced_ = new QCheckBox(tr("Add \u201cSynced\u201d to the end of clip names"));
+             QStringLiteral("nameAfter"), name_label);
+  add_synced_ = new QCheckBox(tr("Add \u201cSynced\u201d to the end of clip na&mes"));
   add_synced_->setObjectName(QStringLiteral("addSynced"));
   grid->addWidget(add_synced_, row++, 1, 1, 2);
 
   log_notes_from_ = new QButtonGroup(this);
-  grid->addWidget(row_label(tr("Scene, take and notes from:")), row, 0);
+  QLabel* notes_label = row_label(tr("S&cene, take and notes from:"));
+  grid->addWidget(notes_label, row, 0);
   add_radios(grid, row++, 1, log_notes_from_,
              {{static_cast<int>(TakeFrom::picture_clip), tr("Picture clip")},
               {static_cast<int>(TakeFrom::sound_clip), tr("Sound clip")}},
-             QStringLiteral("logNotesFrom"));
+             QStringLiteral("logNotesFrom"), notes_label);
 
-  keep_camera_audio_ = new QCheckBox(tr("Keep the camera's scratch audio"));
+  keep_camera_audio_ = new QCheckBox(tr("&Keep the camera\u2019s scratch audio"));
   keep_camera_audio_->setObjectName(QStringLiteral("keepCameraAudio"));
-  grid->addWidget(row_label(tr("Camera audio:")), row, 0);
+  grid->addWidget(row_label(tr("Camera audio:"), keep_camera_audio_), row, 0);
   grid->addWidget(keep_camera_audio_, row++, 1, 1, 2);
 
   new_bins_ = new QButtonGroup(this);
-  grid->addWidget(row_label(tr("Import as new bins:")), row, 0);
+  QLabel* bins_label = row_label(tr("Import as ne&w bins:"));
+  grid->addWidget(bins_label, row, 0);
   add_radios(grid, row++, 1, new_bins_,
              {{static_cast<int>(NewBins::synced_clips), tr("Bins of synced clips")},
               {static_cast<int>(NewBins::all_clips), tr("All bins")}},
-             QStringLiteral("newBins"));
+             QStringLiteral("newBins"), bins_label);
   grid->setColumnStretch(3, 1);
 
   for (QButtonGroup* group : {trim_, name_after_, log_notes_from_, new_bins_}) {
@@ -230,14 +249,14 @@ QGroupBox* WindowController::build_synced_clips_box() {
 QGroupBox* WindowController::build_multiclips_box() {
   auto* box = new QGroupBox(tr("Multiclips"));
   auto* grid = new QGridLayout(box);
-  make_multiclips_ = new QCheckBox(tr("Group cameras that rolled together into multiclips"));
+  make_multiclips_ = new QCheckBox(tr("&Group cameras that rolled together into multiclips"));
   make_multiclips_->setObjectName(QStringLiteral("makeMulticlips"));
   angles_ = new QSpinBox;
   angles_->setObjectName(QStringLiteral("multiclipAngles"));
   angles_->setRange(static_cast<int>(multiclip_angles_range().minimum),
                     static_cast<int>(multiclip_angles_range().maximum));
   grid->addWidget(make_multiclips_, 0, 0, 1, 3);
-  grid->addWidget(row_label(tr("Angles per multiclip:"), angles_), 1, 0);
+  grid->addWidget(row_label(tr("Angles &per multiclip:"), angles_), 1, 0);
   grid->addWidget(angles_, 1, 1);
   grid->setColumnStretch(2, 1);
   connect(make_multiclips_, &QCheckBox::toggled, this, [this] { read_controls(); });
@@ -255,25 +274,62 @@ QGroupBox* WindowController::build_sequence_box() {
   camera_audio_tracks_->setToolTip(
       tr("How many audio tracks of the sequence carry camera audio, to be replaced by the synced "
          "sound"));
-  grid->addWidget(row_label(tr("Camera audio tracks:"), camera_audio_tracks_), 0, 0);
-  grid->addWidget(camera_audio_tracks_, 0, 1);
+  sequence_choice_ = new QComboBox;
+  sequence_choice_->setObjectName(QStringLiteral("sequenceChoice"));
+  sequence_choice_->setToolTip(tr("The sequence Sync Sequence gives the synced sound"));
+  sequence_choice_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  sequence_choice_->setMinimumContentsLength(18);
+  auto* sequence_label = row_label(tr("Se&quence to sync:"), sequence_choice_);
+  sequence_label->setObjectName(QStringLiteral("sequenceChoiceLabel"));
+  grid->addWidget(sequence_label, 0, 0);
+  grid->addWidget(sequence_choice_, 0, 1, 1, 2);
+  grid->addWidget(row_label(tr("Camera a&udio tracks:"), camera_audio_tracks_), 1, 0);
+  grid->addWidget(camera_audio_tracks_, 1, 1);
   grid->setColumnStretch(2, 1);
   connect(camera_audio_tracks_, &QSpinBox::valueChanged, this, [this] { read_controls(); });
+  connect(sequence_choice_, &QComboBox::activated, this,
+          [this](int index) { choose_sequence(sequence_choice_->itemData(index).toString()); });
   return box;
+}
+
+QWidget* WindowController::build_settings_column() {
+  auto* settings = new QWidget;
+  auto* boxes = new QVBoxLayout(settings);
+  boxes->setContentsMargins(0, 0, 0, 0);
+  boxes->addWidget(build_timecode_box());
+  boxes->addWidget(build_synced_clips_box());
+  boxes->addWidget(build_multiclips_box());
+  boxes->addWidget(build_sequence_box());
+  boxes->addStretch(1);
+  // A short screen scrolls the settings; they never scroll sideways.
+  auto* scroll = new QScrollArea;
+  scroll->setObjectName(QStringLiteral("settingsScroll"));
+  scroll->setWidget(settings);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setMinimumWidth(settings->sizeHint().width() +
+                          scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+  auto* column = new QWidget;
+  auto* layout = new QVBoxLayout(column);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(scroll, 1);
+  layout->addWidget(build_sync_buttons());
+  return column;
 }
 
 QWidget* WindowController::build_sync_buttons() {
   auto* row = new QWidget;
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(0, 0, 0, 0);
-  sync_bins_button_ = new QPushButton(tr("Sync Bins"));
+  sync_bins_button_ = new QPushButton(tr("Sync &Bins"));
   sync_bins_button_->setObjectName(QStringLiteral("syncBinsButton"));
   sync_bins_button_->setDefault(true);
   sync_bins_button_->setToolTip(
       tr("Sync every picture clip in the bins with its sound (%1)")
           .arg(sync_bins_action_->shortcut().toString(QKeySequence::NativeText)));
   connect(sync_bins_button_, &QPushButton::clicked, sync_bins_action_, &QAction::trigger);
-  sync_sequence_button_ = new QPushButton(tr("Sync Sequence"));
+  sync_sequence_button_ = new QPushButton(tr("Sync Seque&nce"));
   sync_sequence_button_->setObjectName(QStringLiteral("syncSequenceButton"));
   connect(sync_sequence_button_, &QPushButton::clicked, sync_sequence_action_, &QAction::trigger);
   layout->addStretch(1);

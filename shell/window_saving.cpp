@@ -5,6 +5,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -94,20 +95,36 @@ bool WindowController::save_synced_project() {
   const QFileInfo input(loaded_path_);
   const QString suffix = input.suffix().isEmpty() ? QString() : "." + input.suffix();
   const QString proposed =
-      input.absoluteDir().filePath(input.completeBaseName() + tr(" Synced") + suffix);
+      QDir(save_folder()).filePath(input.completeBaseName() + tr(" Synced") + suffix);
   const QString path = choose_save_path(proposed, xml_filter());
-  if (path.isEmpty()) {
+  if (path.isEmpty() || names_the_input(path)) {
     return false;
   }
-  if (names_the_input(path)) {
-    return false;
-  }
-  if (const auto failure = result_->project.save_to(native_path(path))) {
-    alert(tr("The synced project could not be saved"), QString::fromStdString(failure->message));
-    return false;
-  }
-  statusBar()->showMessage(tr("Saved \u201c%1\u201d.").arg(file_name_of(path)));
+  // A big project takes a while to write: on the worker, with the sheet.
+  save_failure_.reset();
+  begin_operation(Operation::saving, tr("Saving \u201c%1\u201d\u2026").arg(file_name_of(path)),
+                  false);
+  app_set_badge_label(tr("Saving"));
+  host_->start([this, file = native_path(path)] { save_failure_ = result_->project.save_to(file); },
+               false,
+               [this, path](OperationEnd outcome, const QString& failure) {
+                 saving_finished(path, outcome, failure);
+               });
   return true;
+}
+
+void WindowController::saving_finished(const QString& path, OperationEnd outcome,
+                                       const QString& failure) {
+  end_operation();
+  if (outcome != OperationEnd::completed || save_failure_) {
+    alert(tr("The synced project could not be saved"),
+          save_failure_ ? QString::fromStdString(save_failure_->message) : failure);
+    save_failure_.reset();
+    statusBar()->showMessage(tr("\u201c%1\u201d was not saved.").arg(file_name_of(path)));
+    return;
+  }
+  last_save_folder_ = QFileInfo(path).absolutePath();
+  statusBar()->showMessage(tr("Saved \u201c%1\u201d.").arg(file_name_of(path)));
 }
 
 bool WindowController::result_passed_check() {
@@ -137,26 +154,45 @@ bool WindowController::save_clip_log() {
   if (!result_passed_check()) {
     return false;
   }
-  const QFileInfo input(loaded_path_);
-  const QString proposed = input.absoluteDir().filePath(input.completeBaseName() + ".ale");
+  const QString proposed =
+      QDir(save_folder()).filePath(QFileInfo(loaded_path_).completeBaseName() + ".ale");
   const QString path = choose_save_path(proposed, tr("Avid Log Exchange (*.ale);;All files (*)"));
-  if (path.isEmpty()) {
+  if (path.isEmpty() || names_the_input(path)) {
     return false;
   }
-  if (names_the_input(path)) {
+  return write_text(path, *result_->report.ale, tr("The clip log could not be saved"));
+}
+
+bool WindowController::save_report() {
+  if (busy() || !result_ || !report_->has_report()) {
     return false;
   }
+  const QString proposed =
+      QDir(save_folder()).filePath(QFileInfo(loaded_path_).completeBaseName() + tr(" Report.txt"));
+  const QString path = choose_save_path(proposed, tr("Text (*.txt);;All files (*)"));
+  if (path.isEmpty() || names_the_input(path)) {
+    return false;
+  }
+  return write_text(path, report_->saved_text().toStdString(), tr("The report could not be saved"));
+}
+
+bool WindowController::write_text(const QString& path, const std::string& text,
+                                  const QString& failed) {
   QSaveFile file(path);
-  const std::string& log = *result_->report.ale;
   if (!file.open(QIODevice::WriteOnly) ||
-      file.write(log.data(), static_cast<qint64>(log.size())) != static_cast<qint64>(log.size()) ||
+      file.write(text.data(), static_cast<qint64>(text.size())) !=
+          static_cast<qint64>(text.size()) ||
       !file.commit()) {
-    alert(tr("The clip log could not be saved"),
-          tr("Cannot write %1: %2").arg(path, file.errorString()));
+    alert(failed, tr("Cannot write %1: %2").arg(path, file.errorString()));
     return false;
   }
+  last_save_folder_ = QFileInfo(path).absolutePath();
   statusBar()->showMessage(tr("Saved \u201c%1\u201d.").arg(file_name_of(path)));
   return true;
+}
+
+QString WindowController::save_folder() const {
+  return last_save_folder_.isEmpty() ? QFileInfo(loaded_path_).absolutePath() : last_save_folder_;
 }
 
 bool WindowController::names_the_input(const QString& path) {
@@ -171,8 +207,30 @@ bool WindowController::names_the_input(const QString& path) {
   return true;
 }
 
+// The input is refused before anything else, then an existing file is
+// offered for replacing: the dialog itself asks neither.
 QString WindowController::choose_path_with_dialog(const QString& proposed, const QString& filter) {
-  return QFileDialog::getSaveFileName(this, tr("Save"), proposed, filter);
+  QString start = proposed;
+  for (;;) {
+    const QString path = QFileDialog::getSaveFileName(this, tr("Save"), start, filter, nullptr,
+                                                      QFileDialog::DontConfirmOverwrite);
+    if (path.isEmpty()) {
+      return path;
+    }
+    start = path;
+    if (QFileInfo(path).canonicalFilePath() == QFileInfo(loaded_path_).canonicalFilePath()) {
+      QMessageBox::warning(this, tr("Choose another name"),
+                           tr("Tandrel never changes the file it opened; save to a new file."));
+      continue;
+    }
+    if (!QFileInfo::exists(path) ||
+        QMessageBox::question(
+            this, tr("Replace?"),
+            tr("\u201c%1\u201d already exists. Replace it?").arg(file_name_of(path)),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes) {
+      return path;
+    }
+  }
 }
 
 }  // namespace tandrel::shell
