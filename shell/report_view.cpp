@@ -10,6 +10,7 @@
 #include <QShortcut>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace tandrel::shell {
@@ -83,12 +84,50 @@ void ReportView::show_report(const QString& message, const QString& text) {
   raw_text_ = text;
   has_report_ = true;
   message_->setText(message.trimmed());
-  text_->setPlainText(text.trimmed().isEmpty() ? tr("Nothing more to report.") : text);
   not_found_->clear();
   save_->setEnabled(true);
+  ++generation_;
+  text_->clear();
+  shown_up_to_ = 0;
+  if (text.trimmed().isEmpty()) {
+    text_->setPlainText(tr("Nothing more to report."));
+    shown_up_to_ = raw_text_.size();
+    return;
+  }
+  show_next_piece();
+}
+
+// A long report goes in by pieces of whole lines, the window's events running
+// between them.
+void ReportView::show_next_piece() {
+  constexpr qsizetype piece = 64 * 1024;
+  const bool first = shown_up_to_ == 0;
+  qsizetype end = raw_text_.size();
+  if (end - shown_up_to_ > piece) {
+    const qsizetype line_end = raw_text_.indexOf(QLatin1Char('\n'), shown_up_to_ + piece);
+    end = line_end < 0 ? raw_text_.size() : line_end;
+  }
+  const QString lines = raw_text_.mid(shown_up_to_, end - shown_up_to_);
+  if (first) {
+    text_->setPlainText(lines);
+  } else {
+    QTextCursor at_end(text_->document());
+    at_end.movePosition(QTextCursor::End);
+    at_end.insertText(lines);
+  }
+  shown_up_to_ = end;
+  if (shown_up_to_ < raw_text_.size()) {
+    QTimer::singleShot(0, this, [this, generation = generation_] {
+      if (generation == generation_) {
+        show_next_piece();
+      }
+    });
+  }
 }
 
 void ReportView::clear() {
+  ++generation_;
+  shown_up_to_ = 0;
   raw_message_.clear();
   raw_text_.clear();
   has_report_ = false;

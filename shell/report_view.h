@@ -21,8 +21,10 @@ class ReportView final : public QWidget {
 
   void show_report(const QString& message, const QString& text);
   void clear();
-  // True from show_report until clear.
+  // True from show_report until clear. A long report's lines arrive in the
+  // view over a few turns of the event loop (`shown_whole`).
   [[nodiscard]] bool has_report() const { return has_report_; }
+  [[nodiscard]] bool shown_whole() const { return shown_up_to_ >= raw_text_.size(); }
 
   [[nodiscard]] QString message() const;
   [[nodiscard]] QString text() const;
@@ -44,6 +46,7 @@ class ReportView final : public QWidget {
 
  private:
   void find_from_field(bool backwards);
+  void show_next_piece();
 
   QLabel* message_;
   QLineEdit* find_;
@@ -53,6 +56,10 @@ class ReportView final : public QWidget {
   QString raw_message_;
   QString raw_text_;
   bool has_report_ = false;
+  // How much of `raw_text_` the view holds; a new report or clear() stops the
+  // pieces of the one before (their generation is over).
+  qsizetype shown_up_to_ = 0;
+  int generation_ = 0;
 };
 
 }  // namespace tandrel::shell

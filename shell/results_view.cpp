@@ -154,6 +154,8 @@ void ResultsView::show_rows(std::vector<ResultRow> rows) {
   search_->clear();
   set_filter(OutcomeFilter::all);
   model_->set_rows(std::move(rows));
+  // Widths from the first rows: a big project's table opens at once.
+  table_->horizontalHeader()->setResizeContentsPrecision(100);
   table_->resizeColumnsToContents();
   for (int column = 0; column < ResultsModel::note; ++column) {
     table_->setColumnWidth(column, std::min(table_->columnWidth(column), 260));

@@ -133,6 +133,11 @@ void WindowController::start_opening(const QString& path,
         } else {
           opening_ = pairloom::session::open(file, opening, *host_);
         }
+        // What the window shows of a big file takes a while to gather: here.
+        if (opening_->session) {
+          opened_catalogue_ =
+              OpenedCatalogue{opening_->session->summary(), opening_->session->named_sequences()};
+        }
       },
       true,
       [this, path](OperationEnd outcome, const QString& failure) {
@@ -270,10 +275,14 @@ void WindowController::take_opened(const QString& path, pairloom::session::OpenO
   result_.reset();
   loaded_path_ = path;
   sequence_asked_ = opening_sequence_;
-  loaded_count_text_ = QString::fromStdString(session_->summary().count_text);
+  OpenedCatalogue catalogue =
+      opened_catalogue_ ? std::move(*opened_catalogue_)
+                        : OpenedCatalogue{session_->summary(), session_->named_sequences()};
+  opened_catalogue_.reset();
+  loaded_count_text_ = QString::fromStdString(catalogue.summary.count_text);
   report_->clear();
   results_->clear(tr("Sync the bins to see every clip here."));
-  show_sequences();
+  show_sequences(catalogue);
   show_loaded_file();
   QString said = tr("Opened \u201c%1\u201d.").arg(file_name_of(path));
   if (const std::optional<std::string> warning = session_->ends_early_warning()) {
@@ -283,10 +292,9 @@ void WindowController::take_opened(const QString& path, pairloom::session::OpenO
   retire(std::move(replaced));
 }
 
-void WindowController::show_sequences() {
+void WindowController::show_sequences(const OpenedCatalogue& catalogue) {
   sequence_choice_->clear();
-  const std::vector<pairloom::session::SequenceName> names =
-      session_ ? session_->named_sequences() : std::vector<pairloom::session::SequenceName>{};
+  const std::vector<pairloom::session::SequenceName>& names = catalogue.sequences;
   for (const auto& sequence : names) {
     const bool name_repeats = std::count_if(names.begin(), names.end(), [&](const auto& other) {
                                 return other.name == sequence.name;
@@ -301,10 +309,9 @@ void WindowController::show_sequences() {
   // The sequence the file was opened with: the one asked for, else the first
   // with audio clip items.
   int chosen = sequence_asked_.isEmpty() ? -1 : sequence_choice_->findData(sequence_asked_);
-  if (chosen < 0 && session_) {
-    if (const auto summary = session_->summary().chosen_sequence) {
-      chosen = sequence_choice_->findText(QString::fromStdString(summary->name));
-    }
+  if (chosen < 0 && catalogue.summary.chosen_sequence) {
+    chosen =
+        sequence_choice_->findText(QString::fromStdString(catalogue.summary.chosen_sequence->name));
   }
   sequence_choice_->setCurrentIndex(chosen);
   const bool several = names.size() > 1;
@@ -320,6 +327,12 @@ bool WindowController::choose_sequence(const QString& id_or_name) {
   }
   start_opening(loaded_path_, nullptr, id_or_name);
   return true;
+}
+
+void WindowController::finish_retiring() {
+  if (retirer_.joinable()) {
+    retirer_.join();
+  }
 }
 
 void WindowController::retire(std::shared_ptr<void> held) {

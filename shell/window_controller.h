@@ -81,6 +81,8 @@ class WindowController final : public QMainWindow, public HostWindow {
   // sequence sync uses; choosing another opens the file again with it.
   [[nodiscard]] QComboBox& sequence_choice() const { return *sequence_choice_; }
   bool choose_sequence(const QString& id_or_name);
+  // Waits until what a replaced file or result held is destroyed.
+  void finish_retiring();
 
   // The save dialog: given the proposed path and the file type filter, the
   // chosen path or empty. Replaceable (tests answer it themselves).
@@ -110,7 +112,12 @@ class WindowController final : public QMainWindow, public HostWindow {
   QGroupBox* build_sequence_box();
   QWidget* build_sync_buttons();
   QWidget* build_settings_column();
-  void show_sequences();
+  // What the window shows of an opened file's catalogue, gathered on the worker.
+  struct OpenedCatalogue {
+    pairloom::session::CatalogueSummary summary;
+    std::vector<pairloom::session::SequenceName> sequences;
+  };
+  void show_sequences(const OpenedCatalogue& catalogue);
   void show_result();
   // Destroys what a replaced file or result held on a thread of its own, and
   // gives its memory back to the system.
@@ -172,6 +179,7 @@ class WindowController final : public QMainWindow, public HostWindow {
   // worker uses them: the host goes first.
   std::unique_ptr<pairloom::session::Session> session_;
   std::optional<pairloom::session::OpenOutcome> opening_;
+  std::optional<OpenedCatalogue> opened_catalogue_;
   std::optional<RunResult> running_;
   std::optional<RunResult> result_;
   std::unique_ptr<pairloom::session::Session> refused_;
