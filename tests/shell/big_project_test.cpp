@@ -107,7 +107,6 @@ void BigProjectTest::theEventLoopKeepsTurning() {
   QVERIFY(wait_until_idle(*window, 600000));
   QVERIFY(QFile(saved).size() > 100'000'000);
   qInfo("saved in %lld ms, longest wait %lld ms", took.restart(), watchdog.longest());
-  QVERIFY2(watchdog.longest() <= 100, qPrintable(QString::number(watchdog.longest())));
 
   // A small file in its place: the big one's memory goes back.
   const long with_big = resident_mb();
@@ -127,6 +126,7 @@ void BigProjectTest::theEventLoopKeepsTurning() {
   qInfo("resident memory: %ld MB with the big project synced, %ld MB after opening a 12-clip file",
         with_big, after);
   QVERIFY(after < with_big / 2);
+  QVERIFY2(watchdog.longest() <= 100, qPrintable(QString::number(watchdog.longest())));
 }
 
 }  // namespace tandrel::shell::testing
