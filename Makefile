@@ -15,8 +15,12 @@ FUZZ_FLAGS ?=
 deps:
 	./scripts/install-deps.sh
 
+# ccache, when installed, keeps rebuilds and the CI's second build of the
+# same sources cheap.
+LAUNCHER = $(if $(shell command -v ccache),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+
 configure: deps
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(LAUNCHER) \
 	  -DTANDREL_WARNINGS_AS_ERRORS=$(WERROR) -DTANDREL_SANITIZE=$(SANITIZE)
 
 build: configure

@@ -7,6 +7,7 @@ packages=(
   build-essential
   cmake
   pkg-config
+  ccache
   libxml2-dev
   libcli11-dev
   # The report for programs (tandrel --json), and the tests that check it
