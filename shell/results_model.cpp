@@ -53,7 +53,23 @@ QString note_text(const ClipOutcome& outcome) {
   return warnings.join(QStringLiteral("; "));
 }
 
+// How sure a match by sound was, when the outcome says (a match by
+// timecode has none). Written for outcomes with and without the field.
+template <typename Outcome>
+std::optional<double> confidence_of(const Outcome& outcome) {
+  if constexpr (requires { outcome.sound_confidence; }) {
+    return outcome.sound_confidence;
+  } else {
+    return std::nullopt;
+  }
+}
+
 }  // namespace
+
+bool ResultsModel::has_confidence() const {
+  return std::any_of(rows_.begin(), rows_.end(),
+                     [](const ResultRow& row) { return confidence_of(row.outcome).has_value(); });
+}
 
 OutcomeFilter filter_of(const ClipOutcome& outcome) {
   if (outcome.kind != ClipOutcomeKind::synced) {
@@ -121,8 +137,9 @@ QVariant ResultsModel::text(const ResultRow& row, int column) const {
                  ? QVariant(offset_timecode(*outcome.sync_offset, *row.timebase))
                  : QVariant();
     case confidence:
-      // The match by sound's confidence goes here once the outcome carries it;
-      // a match by timecode has none.
+      if (const std::optional<double> sure = confidence_of(outcome)) {
+        return QStringLiteral("%1%").arg(qRound(*sure * 100));
+      }
       return {};
     case note:
       return note_text(outcome);
@@ -149,6 +166,9 @@ QVariant ResultsModel::data(const QModelIndex& index, int role) const {
   if (role == sort_role) {
     if ((column == offset_frames || column == offset_tc) && shown.outcome.sync_offset) {
       return QVariant::fromValue<qlonglong>(*shown.outcome.sync_offset);
+    }
+    if (column == confidence) {
+      return confidence_of(shown.outcome).value_or(-1.0);
     }
     if (column == status) {
       return static_cast<int>(filter_of(shown.outcome));

@@ -53,6 +53,8 @@ class ResultsModel final : public QAbstractTableModel {
   [[nodiscard]] const ResultRow& row(int index) const {
     return rows_[static_cast<std::size_t>(index)];
   }
+  // Whether any row was matched by sound (and so has a confidence).
+  [[nodiscard]] bool has_confidence() const;
   // How many rows each filter keeps, `all` included.
   [[nodiscard]] int count(OutcomeFilter filter) const;
 

@@ -69,7 +69,7 @@ QString details_of(const ResultRow& row) {
     html += QObject::tr("<p>Look again: %1</p>").arg(escaped(warning));
   }
   if (!outcome.candidate_sounds.empty()) {
-    html += QObject::tr("<p>Candidates over the picture's timecode:</p><ul>");
+    html += QObject::tr("<p>Candidates over the picture\u2019s timecode:</p><ul>");
     for (const auto& candidate : outcome.candidate_sounds) {
       html += QStringLiteral("<li>") + named_sound(candidate) + QStringLiteral("</li>");
     }
@@ -160,6 +160,7 @@ void ResultsView::show_rows(std::vector<ResultRow> rows) {
   for (int column = 0; column < ResultsModel::note; ++column) {
     table_->setColumnWidth(column, std::min(table_->columnWidth(column), 260));
   }
+  table_->setColumnHidden(ResultsModel::confidence, !model_->has_confidence());
   empty_->setVisible(model_->rowCount() == 0);
   empty_->setText(tr("No picture clips to list."));
   show_counts();

@@ -324,7 +324,8 @@ QWidget* WindowController::build_sync_buttons() {
   layout->setContentsMargins(0, 0, 0, 0);
   sync_bins_button_ = new QPushButton(tr("Sync &Bins"));
   sync_bins_button_->setObjectName(QStringLiteral("syncBinsButton"));
-  sync_bins_button_->setDefault(true);
+  // Not a default button: in a main window Enter never presses one, and its
+  // frame would look like the focus frame, which must show where Tab went.
   sync_bins_button_->setToolTip(
       tr("Sync every picture clip in the bins with its sound (%1)")
           .arg(sync_bins_action_->shortcut().toString(QKeySequence::NativeText)));
