@@ -9,6 +9,7 @@
 #include "engine/proof/project_proof.h"
 #include "engine/proof/proof_settings.h"
 #include "engine/sequences/sequence_sync_run.h"
+#include "engine/session/run_options.h"
 #include "engine/session/session.h"
 #include "engine/session/session_state.h"
 #include "engine/session/settings_section.h"
@@ -31,22 +32,6 @@ std::string settings_text(const SyncSettings& settings) {
          ", Trim " + trim_preference_text(settings.trim) + ", Keep camera audio? " +
          (settings.camera_audio == CameraAudio::drop ? "no" : "yes") + ", Multiclip " +
          std::to_string(settings.multiclip_angles) + " angles ";
-}
-
-bins::BinSyncOptions bin_sync_options(const SessionState& s, const SyncSettings& settings) {
-  bins::BinSyncOptions options;
-  options.timecodes = s.choice;
-  options.offset_adjustment = settings.offset_frames;
-  options.trim = settings.trim;
-  options.camera_audio = settings.camera_audio;
-  options.new_bins = settings.new_bins;
-  options.merged_clip = bins::MergedClipOptions{settings.name_after == ClipName::picture,
-                                                settings.add_synced_to_names, settings.log_notes};
-  options.make_multiclips = settings.make_multiclips;
-  options.number_of_multiclip_angles = settings.multiclip_angles;
-  options.multiclips_within_bin = settings.multiclips_within_bin;
-  options.from_premiere = s.from_premiere;
-  return options;
 }
 
 // The settings a run was made with: the session's timecodes, every number
@@ -106,7 +91,7 @@ BinSyncResult run_bin_sync(const Session& session, document::Document working_co
                            no_timecode_lines(s),
                            s.left_out_report,
                            settings_text(settings),
-                           bin_sync_options(s, settings)};
+                           bin_sync_options(settings, s.choice, s.from_premiere)};
   bins::BinSyncResult run = bins::sync_bins(input, host);
   prepend_warning(session, run.report);
   // Beside the settings comment, what the run matched on, for a later check;
