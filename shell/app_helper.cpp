@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QStringList>
 #include <QVariant>
 #include <QWidget>
 
@@ -11,10 +12,18 @@ namespace {
 constexpr const char* badge_property = "tandrelBadgeLabel";
 constexpr const char* title_property = "tandrelBaseTitle";
 
+// "dailies.xml — Opening — Tandrel": the program's name once, at the end,
+// where the desktop would add it.
 void show_title(QWidget& window) {
-  const QString base = window.property(title_property).toString();
-  const QString badge = qApp->property(badge_property).toString();
-  window.setWindowTitle(badge.isEmpty() ? base : base + QStringLiteral(" \u2014 ") + badge);
+  QStringList parts;
+  for (const QString& part :
+       {window.property(title_property).toString(), qApp->property(badge_property).toString()}) {
+    if (!part.isEmpty()) {
+      parts << part;
+    }
+  }
+  parts << QObject::tr("Tandrel");
+  window.setWindowTitle(parts.join(QStringLiteral(" \u2014 ")));
 }
 
 }  // namespace

@@ -17,7 +17,8 @@ void app_begin_sheet(QDialog& sheet, QWidget& window);
 void app_end_sheet(QDialog& sheet);
 // Sets the badge label; the empty text clears it.
 void app_set_badge_label(const QString& text);
-// The title of `window` without the badge; the badge follows it.
+// The title of `window` without the badge or the program's name (empty for
+// none); the badge and the name follow it.
 void app_set_window_title(QWidget& window, const QString& title);
 // Ends the application's event loop.
 void app_terminate();

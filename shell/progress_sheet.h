@@ -5,7 +5,7 @@
 #include <QDialog>
 #include <functional>
 
-#include "shell/engine_host.h"
+#include "shell/worker_host.h"
 
 class QLabel;
 class QProgressBar;

@@ -5,7 +5,7 @@
 // catalogued, so a refused file or a Cancel leaves the previous file open.
 // A run reads the controls into its settings before it starts; its result
 // remembers them, and replaces the previous result only when the run ends.
-// The session's work runs on EngineHost's worker thread; the window stays
+// The session's work runs on WorkerHost's worker thread; the window stays
 // responsive, with its actions disabled, while an operation runs.
 
 #include <QMainWindow>
@@ -13,12 +13,15 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <thread>
 
 #include "engine/session/session.h"
-#include "shell/engine_host.h"
 #include "shell/preferences.h"
+#include "shell/results_model.h"
+#include "shell/worker_host.h"
 
 class QAction;
+class QComboBox;
 class QButtonGroup;
 class QCheckBox;
 class QGroupBox;
@@ -26,11 +29,13 @@ class QLabel;
 class QPushButton;
 class QSettings;
 class QSpinBox;
+class QTabWidget;
 
 namespace tandrel::shell {
 
 class ProgressSheet;
 class ReportView;
+class ResultsView;
 
 class WindowController final : public QMainWindow, public HostWindow {
  public:
@@ -48,7 +53,8 @@ class WindowController final : public QMainWindow, public HostWindow {
   bool sync_sequence();
   // Asks the running operation to stop at its next clip.
   void cancel_operation();
-  // Save dialogs, then writing; false when nothing was written. When a
+  // Save dialogs, then writing; false when nothing was written. The synced
+  // project is written on the worker: true when its writing started. When a
   // setting changed since the result was made, saving the project first asks
   // to sync again ("Sync and Save") and saves once that run ends.
   bool save_synced_project();
@@ -66,10 +72,25 @@ class WindowController final : public QMainWindow, public HostWindow {
   void set_preferences(const Preferences& preferences);
   [[nodiscard]] ProgressSheet& progress_sheet() const { return *sheet_; }
   [[nodiscard]] ReportView& report_view() const { return *report_; }
+  [[nodiscard]] ResultsView& results_view() const { return *results_; }
+  // The tabs of the results table and the report.
+  [[nodiscard]] QTabWidget& result_tabs() const { return *tabs_; }
+  // Save dialog, then writing the report as the command line writes it.
+  bool save_report();
+  // The sequences of the open file, when it has several, and the one a
+  // sequence sync uses; choosing another opens the file again with it.
+  [[nodiscard]] QComboBox& sequence_choice() const { return *sequence_choice_; }
+  bool choose_sequence(const QString& id_or_name);
+  // Waits until what a replaced file or result held is destroyed.
+  void finish_retiring();
 
   // The save dialog: given the proposed path and the file type filter, the
   // chosen path or empty. Replaceable (tests answer it themselves).
   std::function<QString(const QString& proposed, const QString& filter)> choose_save_path;
+  // Given each finished run's findings of the check, on the window's thread,
+  // before the result is shown. Replaceable (tests add a finding to see a
+  // failed check refused).
+  std::function<void(pairloom::proof::Findings& findings)> review_findings;
 
   // ---- HostWindow ----
   void show_progress(const ProgressState& state) override;
@@ -81,7 +102,7 @@ class WindowController final : public QMainWindow, public HostWindow {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  enum class Operation { none, loading, syncing_bins, syncing_sequence };
+  enum class Operation { none, loading, syncing_bins, syncing_sequence, saving };
 
   void build_actions();
   QWidget* build_project_box();
@@ -90,14 +111,31 @@ class WindowController final : public QMainWindow, public HostWindow {
   QGroupBox* build_multiclips_box();
   QGroupBox* build_sequence_box();
   QWidget* build_sync_buttons();
+  QWidget* build_settings_column();
+  // What the window shows of an opened file's catalogue, gathered on the worker.
+  struct OpenedCatalogue {
+    pairloom::session::CatalogueSummary summary;
+    std::vector<pairloom::session::SequenceName> sequences;
+  };
+  void show_sequences(const OpenedCatalogue& catalogue);
+  void show_result();
+  // Destroys what a replaced file or result held on a thread of its own, and
+  // gives its memory back to the system.
+  void retire(std::shared_ptr<void> held);
+  void saving_finished(const QString& path, OperationEnd outcome, const QString& failure);
+  // The folder a save dialog starts in: the last one saved to, else the input's.
+  [[nodiscard]] QString save_folder() const;
   void show_preferences();
   void read_controls();
   void timecode_choice_changed();
   void begin_operation(Operation operation, const QString& message, bool cancellable);
   void end_operation();
   // Opens (or goes on opening, with `held`) `path` on the worker.
-  void start_opening(const QString& path, std::unique_ptr<pairloom::session::Session> held);
-  void loading_finished(const QString& path, OperationOutcome outcome, const QString& failure);
+  // `sequence` names the sequence to sync (its id or name; empty: the first
+  // with audio clip items).
+  void start_opening(const QString& path, std::unique_ptr<pairloom::session::Session> held,
+                     const QString& sequence = QString());
+  void loading_finished(const QString& path, OperationEnd outcome, const QString& failure);
   void take_opened(const QString& path, pairloom::session::OpenOutcome opened);
   void show_timecode_alert(const pairloom::Refusal& refusal);
   void ask_uncollapsed_multiclips(const QString& path, pairloom::session::OpenOutcome opened);
@@ -107,13 +145,16 @@ class WindowController final : public QMainWindow, public HostWindow {
   // the check every synced project passes before it is saved.
   [[nodiscard]] bool result_passed_check();
   bool ask_to_sync_again();
-  void sync_finished(OperationOutcome outcome, const QString& failure);
+  void sync_finished(OperationEnd outcome, const QString& failure);
   void update_actions();
   void show_loaded_file();
   void alert(const QString& title, const QString& text);
   // True, after telling the user, when `path` is the open file itself.
   bool names_the_input(const QString& path);
   [[nodiscard]] QString choose_path_with_dialog(const QString& proposed, const QString& filter);
+  // Writes `text` to `path` whole or not at all; false, after an alert titled
+  // `failed`, when it could not.
+  bool write_text(const QString& path, const std::string& text, const QString& failed);
 
   std::unique_ptr<QSettings> settings_;
   Preferences preferences_;
@@ -128,6 +169,8 @@ class WindowController final : public QMainWindow, public HostWindow {
     // What the check of the finished project found wrong; such a result is
     // never saved.
     pairloom::proof::Findings findings;
+    // The table's rows (a bin sync's only).
+    std::vector<ResultRow> rows;
   };
 
   // The session of the open file; what an operation in progress fills (an
@@ -136,21 +179,31 @@ class WindowController final : public QMainWindow, public HostWindow {
   // worker uses them: the host goes first.
   std::unique_ptr<pairloom::session::Session> session_;
   std::optional<pairloom::session::OpenOutcome> opening_;
+  std::optional<OpenedCatalogue> opened_catalogue_;
   std::optional<RunResult> running_;
   std::optional<RunResult> result_;
   std::unique_ptr<pairloom::session::Session> refused_;
   std::unique_ptr<pairloom::session::Session> continuing_;  // opening goes on with it
-  std::unique_ptr<EngineHost> host_;
+  std::optional<pairloom::Error> save_failure_;             // what saving on the worker met
+  std::unique_ptr<WorkerHost> host_;
+  std::thread retirer_;  // destroys what `retire` was given
   QString loaded_path_;
   QString loaded_count_text_;
   QString candidate_count_text_;
   QString refused_path_;
+  QString sequence_asked_;
+  QString opening_sequence_;  // the sequence the opening in progress asks for  // the sequence the
+                              // open file was opened with; empty: the first
+  QString last_save_folder_;
   Operation operation_ = Operation::none;
   bool close_when_idle_ = false;   // the window was closed while an operation ran
   bool save_when_synced_ = false;  // "Sync and Save": the run ends in the save dialog
 
   ProgressSheet* sheet_ = nullptr;
   ReportView* report_ = nullptr;
+  ResultsView* results_ = nullptr;
+  QTabWidget* tabs_ = nullptr;
+  QComboBox* sequence_choice_ = nullptr;
 
   QAction* open_action_ = nullptr;
   QAction* sync_bins_action_ = nullptr;
@@ -158,6 +211,7 @@ class WindowController final : public QMainWindow, public HostWindow {
   QAction* save_project_action_ = nullptr;
   QAction* save_clip_log_action_ = nullptr;
   QAction* show_report_action_ = nullptr;
+  QAction* save_report_action_ = nullptr;
   QAction* quit_action_ = nullptr;
 
   QPushButton* open_button_ = nullptr;

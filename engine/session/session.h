@@ -151,6 +151,11 @@ class Session {
   // the one whose id it is, else every one whose name it is.
   [[nodiscard]] std::vector<SequenceName> named_sequences() const;
   [[nodiscard]] std::vector<SequenceName> sequences_named(std::string_view wanted) const;
+  // The frame rate of the picture clip at `picture` (a ClipOutcome's
+  // `picture`) under `timecode`, to show a run's offsets as timecode; none
+  // when it has no such timecode or no such clip.
+  [[nodiscard]] std::optional<std::int64_t> picture_timebase(std::size_t picture,
+                                                             Timecode timecode) const;
 
   // Syncs the bins' picture clips with their sound on a copy of the file.
   // The run uses the session's timecodes (choose_timecodes); the result's

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "engine/catalogue/bin_parsing.h"
+#include "engine/catalogue/timecode_field.h"
 #include "engine/session/session.h"
 #include "engine/session/session_state.h"
 #include "engine/timecode/timecode.h"
@@ -96,6 +97,14 @@ CatalogueSummary Session::summary() const {
   summary.sounds_without_timecode = s.no_audio_tc_report;
   summary.count_text = catalogue::bin_clip_sequence_count_text(s.bins, s.clips, s.chosen_sequences);
   return summary;
+}
+
+std::optional<std::int64_t> Session::picture_timebase(std::size_t picture,
+                                                      Timecode timecode) const {
+  if (picture >= state_->pictures.size()) {
+    return std::nullopt;
+  }
+  return catalogue::timebase_of(state_->pictures[picture], timecode);
 }
 
 }  // namespace pairloom::session

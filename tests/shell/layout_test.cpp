@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -67,17 +68,16 @@ void LayoutTest::initTestCase() {
 
   QVERIFY(window_->sync_bins());
   QVERIFY(wait_until_idle(*window_));
-  ReportView& report = window_->report_view();
-  QVERIFY(report.isVisible());
-  QVERIFY(QTest::qWaitForWindowExposed(&report));
-  save_screenshot(report, QStringLiteral("report-view"));
+  QVERIFY(window_->report_view().has_report());
+  save_screenshot(*window_, QStringLiteral("results-table"));
+  window_->result_tabs().setCurrentWidget(&window_->report_view());
+  save_screenshot(*window_, QStringLiteral("report-tab"));
 }
 
 // Every label, button and box title gets at least the room its text asks for.
 void LayoutTest::textIsNeverClipped() {
   QTest::qWait(50);
-  for (QWidget* top :
-       {static_cast<QWidget*>(window_.get()), static_cast<QWidget*>(&window_->report_view())}) {
+  for (QWidget* top : {static_cast<QWidget*>(window_.get())}) {
     for (QWidget* widget : top->findChildren<QWidget*>()) {
       if (!widget->isVisibleTo(top)) {
         continue;
@@ -106,16 +106,26 @@ void LayoutTest::textIsNeverClipped() {
   }
 }
 
-// Tab goes down the left column, then down the right one, then to the buttons.
+// Tab goes from the file down the settings to the sync buttons under them,
+// then to the results.
 void LayoutTest::tabOrderFollowsTheLayout() {
-  const QStringList expected = {
-      QStringLiteral("openButton"),        QStringLiteral("pictureTimecode0"),
-      QStringLiteral("soundTimecode0"),    QStringLiteral("offsetAdjustment"),
-      QStringLiteral("makeMulticlips"),    QStringLiteral("multiclipAngles"),
-      QStringLiteral("cameraAudioTracks"), QStringLiteral("trim0"),
-      QStringLiteral("nameAfter0"),        QStringLiteral("addSynced"),
-      QStringLiteral("logNotesFrom0"),     QStringLiteral("keepCameraAudio"),
-      QStringLiteral("newBins0"),          QStringLiteral("syncBinsButton")};
+  const QStringList expected = {QStringLiteral("openButton"),
+                                QStringLiteral("pictureTimecode0"),
+                                QStringLiteral("soundTimecode0"),
+                                QStringLiteral("offsetAdjustment"),
+                                QStringLiteral("trim0"),
+                                QStringLiteral("nameAfter0"),
+                                QStringLiteral("addSynced"),
+                                QStringLiteral("logNotesFrom0"),
+                                QStringLiteral("keepCameraAudio"),
+                                QStringLiteral("newBins0"),
+                                QStringLiteral("makeMulticlips"),
+                                QStringLiteral("multiclipAngles"),
+                                QStringLiteral("cameraAudioTracks"),
+                                QStringLiteral("syncBinsButton"),
+                                QStringLiteral("filter0"),
+                                QStringLiteral("resultsSearch"),
+                                QStringLiteral("resultsTable")};
   QStringList chain;
   QWidget* start = window_->findChild<QWidget*>(expected.front());
   QVERIFY(start != nullptr);
@@ -140,11 +150,11 @@ void LayoutTest::openSyncAndSaveHaveShortcuts() {
     QVERIFY2(action != nullptr, qPrintable(name));
     QCOMPARE(action->shortcut(), keys);
   }
-  QVERIFY(window_->report_view().actions().contains(
-      window_->findChild<QAction*>(QStringLiteral("saveProjectAction"))));
 }
 
 void LayoutTest::reportNeedsNoSidewaysScrolling() {
+  window_->result_tabs().setCurrentWidget(&window_->report_view());
+  QTest::qWait(50);
   auto* text = window_->report_view().findChild<QPlainTextEdit*>(QStringLiteral("reportText"));
   QVERIFY(text != nullptr);
   QVERIFY(!text->toPlainText().isEmpty());

@@ -99,7 +99,7 @@ void WindowControllerTest::syncsBinsAndSavesWhatTheCommandLineWrites() {
   QVERIFY(window->busy());
   QVERIFY(wait_until_idle(*window));
   const ReportView& report = window->report_view();
-  QVERIFY(report.isVisible());
+  QVERIFY(report.has_report());
   QCOMPARE(report.message(), QString::fromStdString(window->result_report()->message).trimmed());
   QVERIFY(!report.message().isEmpty());
   QVERIFY(report.text().contains(QStringLiteral("was synced with")));
@@ -117,10 +117,13 @@ void WindowControllerTest::syncsBinsAndSavesWhatTheCommandLineWrites() {
     return saved;
   };
   QVERIFY(window->save_synced_project());
+  QVERIFY(window->busy());
+  QVERIFY(wait_until_idle(*window));
   QVERIFY(window->save_clip_log());
   const QFileInfo input(example_project());
   QCOMPARE(proposed_project, input.absoluteDir().filePath(QStringLiteral("dailies Synced.xml")));
-  QCOMPARE(proposed_log, input.absoluteDir().filePath(QStringLiteral("dailies.ale")));
+  // The next dialog starts in the folder saved to last.
+  QCOMPARE(proposed_log, QDir(folder_.path()).filePath(QStringLiteral("dailies.ale")));
 
   // Never over the input.
   window->choose_save_path = [](const QString&, const QString&) { return example_project(); };
@@ -168,7 +171,7 @@ void WindowControllerTest::refusesAFileWithoutSoundClips() {
            QStringLiteral("dailies.xml"));
   QVERIFY(window->sync_bins());
   QVERIFY(wait_until_idle(*window));
-  QVERIFY(window->report_view().isVisible());
+  QVERIFY(window->report_view().has_report());
 }
 
 void WindowControllerTest::timecodeAlertLeadsToThePreferences() {
@@ -223,7 +226,7 @@ void WindowControllerTest::cancelAtTheMulticlipAlertKeepsThePreviousFile() {
   QVERIFY(!window->progress_sheet().isVisible());
   QVERIFY(window->sync_bins());
   QVERIFY(wait_until_idle(*window));
-  QVERIFY(window->report_view().isVisible());
+  QVERIFY(window->report_view().has_report());
   QVERIFY(window->result_report() != nullptr);
 
   // "Continue" loads the file with its sequence.
@@ -249,7 +252,7 @@ void WindowControllerTest::cancelStopsASyncAndLeavesTheFileAsItWas() {
   // While the run goes on: the sheet with Cancel, the badge, no other action.
   QVERIFY(window->progress_sheet().isVisible());
   QVERIFY(window->progress_sheet().cancel_button()->isVisible());
-  QVERIFY(window->windowTitle().endsWith(QStringLiteral("\u2014 Syncing")));
+  QCOMPARE(window->windowTitle(), QStringLiteral("large.xml \u2014 Syncing \u2014 Tandrel"));
   for (const char* name : {"openAction", "syncBinsAction", "saveProjectAction"}) {
     QVERIFY2(!window->findChild<QAction*>(QLatin1String(name))->isEnabled(), name);
   }
@@ -258,18 +261,22 @@ void WindowControllerTest::cancelStopsASyncAndLeavesTheFileAsItWas() {
   window->progress_sheet().cancel_button()->click();
   QVERIFY(wait_until_idle(*window));
   QVERIFY(!window->progress_sheet().isVisible());
-  QVERIFY(!window->report_view().isVisible());
+  QVERIFY(!window->report_view().has_report());
   QCOMPARE(window->windowTitle(), QStringLiteral("large.xml \u2014 Tandrel"));
+  QCOMPARE(window->statusBar()->currentMessage(),
+           QStringLiteral("Syncing was cancelled; \u201clarge.xml\u201d is as it was."));
   QVERIFY(window->result_report() == nullptr);
   QVERIFY(!window->findChild<QAction*>(QStringLiteral("saveProjectAction"))->isEnabled());
 
   // The next run gives what a run on a fresh file gives.
   QVERIFY(window->sync_bins());
+  QCOMPARE(window->statusBar()->currentMessage(), QStringLiteral("Syncing the bins\u2026"));
   QVERIFY(wait_until_idle(*window));
-  QVERIFY(window->report_view().isVisible());
+  QVERIFY(window->report_view().has_report());
   const QString saved = folder_.filePath(QStringLiteral("large synced.xml"));
   window->choose_save_path = [&](const QString&, const QString&) { return saved; };
   QVERIFY(window->save_synced_project());
+  QVERIFY(wait_until_idle(*window));
   const QString cli = folder_.filePath(QStringLiteral("large cli.xml"));
   QCOMPARE(run_cli({QStringLiteral("bins"), project, QStringLiteral("-o"), cli}), 0);
   QVERIFY(read_all(saved) == read_all(cli));
@@ -292,7 +299,7 @@ void WindowControllerTest::cancelWhileOpeningKeepsThePreviousFile() {
   QVERIFY(window->count_text().contains(QStringLiteral("0 Sequences")));
   QVERIFY(window->sync_bins());
   QVERIFY(wait_until_idle(*window));
-  QVERIFY(window->report_view().isVisible());
+  QVERIFY(window->report_view().has_report());
 }
 
 void WindowControllerTest::aFileDroppedOnTheWindowIsOpened() {
@@ -333,11 +340,12 @@ void WindowControllerTest::syncsTheSequence() {
   QVERIFY(button->isEnabled());
   QVERIFY(window->sync_sequence());
   QVERIFY(wait_until_idle(*window));
-  QVERIFY(window->report_view().isVisible());
+  QVERIFY(window->report_view().has_report());
   QVERIFY(window->result_report() != nullptr);
   const QString first = folder_.filePath(QStringLiteral("sequence once.xml"));
   window->choose_save_path = [&](const QString&, const QString&) { return first; };
   QVERIFY(window->save_synced_project());
+  QVERIFY(wait_until_idle(*window));
 
   // The run changed nothing of the open file: a second one gives the same.
   QVERIFY(window->sync_sequence());
@@ -345,6 +353,7 @@ void WindowControllerTest::syncsTheSequence() {
   const QString second = folder_.filePath(QStringLiteral("sequence twice.xml"));
   window->choose_save_path = [&](const QString&, const QString&) { return second; };
   QVERIFY(window->save_synced_project());
+  QVERIFY(wait_until_idle(*window));
   QVERIFY(!read_all(first).isEmpty());
   QVERIFY(read_all(first) == read_all(second));
 }

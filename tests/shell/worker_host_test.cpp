@@ -1,7 +1,7 @@
-// EngineHost on its own: progress coalesced on its way to the window, the
+// WorkerHost on its own: progress coalesced on its way to the window, the
 // clip counts on the window's thread, Cancel at the next progress step, and
 // a host that goes away while its worker runs.
-#include "shell/engine_host.h"
+#include "shell/worker_host.h"
 
 #include <QCoreApplication>
 #include <QTest>
@@ -37,12 +37,12 @@ class RecordingWindow : public HostWindow {
 
 struct Ending {
   bool done = false;
-  OperationOutcome outcome = OperationOutcome::failed;
+  OperationEnd outcome = OperationEnd::failed;
   QString failure;
 };
 
-EngineHost::Finished record(Ending& ending) {
-  return [&ending](OperationOutcome outcome, const QString& failure) {
+WorkerHost::Finished record(Ending& ending) {
+  return [&ending](OperationEnd outcome, const QString& failure) {
     ending.done = true;
     ending.outcome = outcome;
     ending.failure = failure;
@@ -51,7 +51,7 @@ EngineHost::Finished record(Ending& ending) {
 
 }  // namespace
 
-class EngineHostTest : public QObject {
+class WorkerHostTest : public QObject {
   Q_OBJECT
 
  private Q_SLOTS:
@@ -62,9 +62,9 @@ class EngineHostTest : public QObject {
   void goingAwayStopsTheRunningOperation();
 };
 
-void EngineHostTest::progressReachesTheWindowAtAboutThirtyUpdatesASecond() {
+void WorkerHostTest::progressReachesTheWindowAtAboutThirtyUpdatesASecond() {
   RecordingWindow window;
-  EngineHost host(window);
+  WorkerHost host(window);
   Ending ending;
   constexpr int steps = 200000;
   const auto started = std::chrono::steady_clock::now();
@@ -78,12 +78,12 @@ void EngineHostTest::progressReachesTheWindowAtAboutThirtyUpdatesASecond() {
       },
       false, record(ending)));
   QVERIFY(host.busy());
-  QVERIFY(!host.start([] {}, false, [](OperationOutcome, const QString&) {}));
+  QVERIFY(!host.start([] {}, false, [](OperationEnd, const QString&) {}));
   QVERIFY(QTest::qWaitFor([&] { return ending.done; }, 60000));
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   QVERIFY(!host.busy());
-  QCOMPARE(ending.outcome, OperationOutcome::completed);
+  QCOMPARE(ending.outcome, OperationEnd::completed);
   // The last state always arrives, whatever the rate.
   QCOMPARE(window.last.value, static_cast<double>(steps));
   QCOMPARE(window.last.maximum, static_cast<double>(steps));
@@ -94,28 +94,28 @@ void EngineHostTest::progressReachesTheWindowAtAboutThirtyUpdatesASecond() {
       qPrintable(QStringLiteral("%1 updates in %2 s").arg(window.progress_updates).arg(seconds)));
 }
 
-void EngineHostTest::clipCountsReachTheWindowsThread() {
+void WorkerHostTest::clipCountsReachTheWindowsThread() {
   RecordingWindow window;
-  EngineHost host(window);
+  WorkerHost host(window);
   Ending ending;
   QVERIFY(host.start([&] { host.show_clip_counts("1 Bin\n2 Clips\n0 Sequences"); }, true,
                      record(ending)));
   QVERIFY(QTest::qWaitFor([&] { return ending.done; }, 60000));
-  QCOMPARE(ending.outcome, OperationOutcome::completed);
+  QCOMPARE(ending.outcome, OperationEnd::completed);
   QCOMPARE(window.count_text, QStringLiteral("1 Bin\n2 Clips\n0 Sequences"));
   QVERIFY(window.count_on_window_thread);
 }
 
-void EngineHostTest::cancelStopsAtTheNextProgressStepOnlyWhenCancellable() {
+void WorkerHostTest::cancelStopsAtTheNextProgressStepOnlyWhenCancellable() {
   struct Case {
     bool cancellable;
-    OperationOutcome outcome;
+    OperationEnd outcome;
     int steps_taken;
   };
   for (const Case& c :
-       {Case{true, OperationOutcome::cancelled, 3}, Case{false, OperationOutcome::completed, 10}}) {
+       {Case{true, OperationEnd::cancelled, 3}, Case{false, OperationEnd::completed, 10}}) {
     RecordingWindow window;
-    EngineHost host(window);
+    WorkerHost host(window);
     Ending ending;
     std::atomic<int> steps{0};
     std::atomic<bool> cancel_sent{false};
@@ -141,22 +141,22 @@ void EngineHostTest::cancelStopsAtTheNextProgressStepOnlyWhenCancellable() {
   }
 }
 
-void EngineHostTest::exceptionsEndTheOperationAsFailed() {
+void WorkerHostTest::exceptionsEndTheOperationAsFailed() {
   RecordingWindow window;
-  EngineHost host(window);
+  WorkerHost host(window);
   Ending ending;
   QVERIFY(host.start([] { throw std::runtime_error("out of room"); }, true, record(ending)));
   QVERIFY(QTest::qWaitFor([&] { return ending.done; }, 60000));
-  QCOMPARE(ending.outcome, OperationOutcome::failed);
+  QCOMPARE(ending.outcome, OperationEnd::failed);
   QCOMPARE(ending.failure, QStringLiteral("out of room"));
 }
 
-void EngineHostTest::goingAwayStopsTheRunningOperation() {
+void WorkerHostTest::goingAwayStopsTheRunningOperation() {
   RecordingWindow window;
   std::atomic<bool> unwound{false};
   std::atomic<bool> running{false};
   {
-    EngineHost host(window);
+    WorkerHost host(window);
     QVERIFY(host.start(
         [&] {
           running = true;
@@ -170,7 +170,7 @@ void EngineHostTest::goingAwayStopsTheRunningOperation() {
             throw;
           }
         },
-        true, [](OperationOutcome, const QString&) {}));
+        true, [](OperationEnd, const QString&) {}));
     QVERIFY(QTest::qWaitFor([&] { return running.load(); }, 60000));
   }
   QVERIFY(unwound.load());
@@ -178,5 +178,5 @@ void EngineHostTest::goingAwayStopsTheRunningOperation() {
 
 }  // namespace tandrel::shell::testing
 
-QTEST_GUILESS_MAIN(tandrel::shell::testing::EngineHostTest)
-#include "engine_host_test.moc"
+QTEST_GUILESS_MAIN(tandrel::shell::testing::WorkerHostTest)
+#include "worker_host_test.moc"

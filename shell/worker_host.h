@@ -1,5 +1,5 @@
 #pragma once
-// EngineHost: the window's OperationHost. The session's runs go on a worker
+// WorkerHost: the window's OperationHost. The session's runs go on a worker
 // thread, one operation at a time; their progress reaches the window as
 // queued updates, at most about thirty a second. A run asks nothing while it
 // runs: the window reads its controls into the settings before, and answers
@@ -46,18 +46,18 @@ class OperationCancelled : public std::exception {
   [[nodiscard]] const char* what() const noexcept override { return "cancelled"; }
 };
 
-enum class OperationOutcome { completed, cancelled, failed };
+enum class OperationEnd { completed, cancelled, failed };
 
-class EngineHost final : public pairloom::OperationHost {
+class WorkerHost final : public pairloom::OperationHost {
  public:
   // `window` must outlive the host. Make and destroy the host on the window's thread.
-  explicit EngineHost(HostWindow& window);
+  explicit WorkerHost(HostWindow& window);
   // Asks the operation to stop and waits for its thread.
-  ~EngineHost() override;
-  EngineHost(const EngineHost&) = delete;
-  EngineHost& operator=(const EngineHost&) = delete;
+  ~WorkerHost() override;
+  WorkerHost(const WorkerHost&) = delete;
+  WorkerHost& operator=(const WorkerHost&) = delete;
 
-  using Finished = std::function<void(OperationOutcome, const QString& failure)>;
+  using Finished = std::function<void(OperationEnd, const QString& failure)>;
   // Runs `work` on the worker thread, then `finished` on the window's thread
   // with how it ended (`failure` holds the message of an unexpected exception).
   // `cancellable` says whether a Cancel request may stop it. Returns false,
@@ -68,7 +68,6 @@ class EngineHost final : public pairloom::OperationHost {
   // From the window's thread: the running operation stops at its next clip,
   // when it is cancellable.
   void request_cancel() { cancel_requested_ = true; }
-  [[nodiscard]] bool cancel_requested() const { return cancel_requested_; }
 
   // ---- OperationHost, called on the worker thread ----
   [[nodiscard]] bool watched() const override { return true; }

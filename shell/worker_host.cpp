@@ -1,4 +1,4 @@
-#include "shell/engine_host.h"
+#include "shell/worker_host.h"
 
 #include <QMetaObject>
 #include <utility>
@@ -15,10 +15,10 @@ QString text_of(std::string_view text) {
 
 }  // namespace
 
-EngineHost::EngineHost(HostWindow& window)
+WorkerHost::WorkerHost(HostWindow& window)
     : window_(window), receiver_(std::make_unique<QObject>()) {}
 
-EngineHost::~EngineHost() {
+WorkerHost::~WorkerHost() {
   cancel_requested_ = true;
   if (worker_.joinable()) {
     worker_.join();
@@ -27,7 +27,7 @@ EngineHost::~EngineHost() {
   receiver_.reset();
 }
 
-bool EngineHost::start(std::function<void()> work, bool cancellable, Finished finished) {
+bool WorkerHost::start(std::function<void()> work, bool cancellable, Finished finished) {
   if (busy_) {
     return false;
   }
@@ -41,17 +41,17 @@ bool EngineHost::start(std::function<void()> work, bool cancellable, Finished fi
   progress_pending_ = false;
   last_post_ = {};
   worker_ = std::thread([this, work = std::move(work), finished = std::move(finished)] {
-    OperationOutcome outcome = OperationOutcome::completed;
+    OperationEnd outcome = OperationEnd::completed;
     QString failure;
     try {
       work();
     } catch (const OperationCancelled&) {
-      outcome = OperationOutcome::cancelled;
+      outcome = OperationEnd::cancelled;
     } catch (const std::exception& e) {
-      outcome = OperationOutcome::failed;
+      outcome = OperationEnd::failed;
       failure = QString::fromUtf8(e.what());
     } catch (...) {
-      outcome = OperationOutcome::failed;
+      outcome = OperationEnd::failed;
       failure = QStringLiteral("an unknown error");
     }
     flush_progress();
@@ -63,18 +63,18 @@ bool EngineHost::start(std::function<void()> work, bool cancellable, Finished fi
   return true;
 }
 
-void EngineHost::post(std::function<void()> call) {
+void WorkerHost::post(std::function<void()> call) {
   QMetaObject::invokeMethod(receiver_.get(), std::move(call), Qt::QueuedConnection);
 }
 
-void EngineHost::progress_changed() {
+void WorkerHost::progress_changed() {
   progress_pending_ = true;
   if (std::chrono::steady_clock::now() - last_post_ >= progress_interval) {
     flush_progress();
   }
 }
 
-void EngineHost::flush_progress() {
+void WorkerHost::flush_progress() {
   if (!progress_pending_) {
     return;
   }
@@ -83,7 +83,7 @@ void EngineHost::flush_progress() {
   post([this, state = progress_] { window_.show_progress(state); });
 }
 
-void EngineHost::progress_start(std::string_view heading, std::int64_t maximum) {
+void WorkerHost::progress_start(std::string_view heading, std::int64_t maximum) {
   progress_.indeterminate = false;
   progress_.value = 0;
   progress_.maximum = static_cast<double>(maximum);
@@ -91,13 +91,13 @@ void EngineHost::progress_start(std::string_view heading, std::int64_t maximum) 
   progress_changed();
 }
 
-void EngineHost::progress_wait(std::string_view text) {
+void WorkerHost::progress_wait(std::string_view text) {
   progress_.indeterminate = true;
   progress_.message = text_of(text).trimmed();
   progress_changed();
 }
 
-void EngineHost::progress_advance() {
+void WorkerHost::progress_advance() {
   // The session steps the bar once per clip: the place to stop at.
   if (cancellable_ && cancel_requested_) {
     throw OperationCancelled();
@@ -106,12 +106,12 @@ void EngineHost::progress_advance() {
   progress_changed();
 }
 
-void EngineHost::progress_message(std::string_view text) {
+void WorkerHost::progress_message(std::string_view text) {
   progress_.message = text_of(text).trimmed();
   progress_changed();
 }
 
-void EngineHost::show_clip_counts(std::string_view text) {
+void WorkerHost::show_clip_counts(std::string_view text) {
   flush_progress();
   post([this, text = text_of(text)] { window_.show_count_text(text); });
 }
