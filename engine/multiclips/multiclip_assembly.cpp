@@ -237,7 +237,8 @@ MulticlipResult make_multiclips(const MulticlipInput& input, OperationHost& host
       return std::nullopt;
     }
     std::int64_t slipped = 0;
-    if (__builtin_add_overflow(*frame, input.offset_adjustment, &slipped)) {
+    const std::int64_t offset = input.offsets ? input.offsets->of(record) : input.offset_adjustment;
+    if (__builtin_add_overflow(*frame, offset, &slipped)) {
       return std::nullopt;
     }
     if (!sound_timebase || !picture_timebase) {
