@@ -81,7 +81,8 @@ void add_timecode_options(CLI::App& command, SyncOptions& options, const std::st
                   "(\"B012_C003\" is camera B); a day is the bin around its innermost bin. "
                   "Repeatable")
       ->type_name("[[DAY/]CAMERA=]VALUE")
-      ->take_all()
+      ->default_str("0")
+      ->allow_extra_args(false)
       ->check(CLI::Validator(
           [](std::string& text) -> std::string {
             const auto rule = pairloom::session::parse_offset_rule(text);

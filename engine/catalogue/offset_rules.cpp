@@ -125,7 +125,8 @@ std::optional<std::int64_t> offset_frames(const OffsetRule& rule, std::int64_t s
   const auto& duration = std::get<TimecodeDuration>(rule.value);
   const std::optional<std::int64_t> count =
       timecode::to_frames(duration.labels, static_cast<double>(sound_timebase),
-                          duration.drop_frame ? timecode::DisplayFormat::drop_frame
+                          // Only a 30 or 60 frame count has drop-frame labels.
+      duration.drop_frame && sound_timebase % 30 == 0 ? timecode::DisplayFormat::drop_frame
                                               : timecode::DisplayFormat::non_drop_frame);
   if (!count) {
     return std::nullopt;
