@@ -69,16 +69,21 @@ json clip_json(const ClipOutcome& clip) {
     reason = {{"code", pairloom::bins::reason_code(clip.reason->kind)},
               {"text", clip.reason->text}};
   }
-  return {{"name", clip.picture_name},
-          {"bin_path", clip.picture_bin_path},
-          {"outcome", outcome_code(clip.kind)},
-          {"timecode", optional_text(clip.picture_timecode)},
-          {"sound", clip.chosen ? sound_json(*clip.chosen) : json(nullptr)},
-          {"candidates", std::move(candidates)},
-          {"sync_offset", clip.sync_offset ? json(*clip.sync_offset) : json(nullptr)},
-          {"line", clip.line},
-          {"reason", std::move(reason)},
-          {"warnings", std::move(warnings)}};
+  json out = {{"name", clip.picture_name},
+              {"bin_path", clip.picture_bin_path},
+              {"outcome", outcome_code(clip.kind)},
+              {"timecode", optional_text(clip.picture_timecode)},
+              {"sound", clip.chosen ? sound_json(*clip.chosen) : json(nullptr)},
+              {"candidates", std::move(candidates)},
+              {"sync_offset", clip.sync_offset ? json(*clip.sync_offset) : json(nullptr)},
+              {"line", clip.line},
+              {"reason", std::move(reason)},
+              {"warnings", std::move(warnings)}};
+  // Only clips tried by sound have one.
+  if (clip.sound_confidence) {
+    out["sound_confidence"] = *clip.sound_confidence;
+  }
+  return out;
 }
 
 }  // namespace

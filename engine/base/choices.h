@@ -1,10 +1,7 @@
 #pragma once
-// The user's choices for a sync run, as the engine uses them. The host gives
-// them as texts; each is read once, at the engine's edge, through the tables
-// of choices.cpp, so that the rest of the engine compares enums.
-
-#include <optional>
-#include <string_view>
+// The user's choices for a sync run, as the engine uses them: enums that the
+// programs fill from their own words and controls, and the host interface
+// from its texts (engine/host/host_settings.h), each at its own edge.
 
 namespace pairloom {
 
@@ -22,15 +19,8 @@ enum class NewBins { synced_clips, all_clips };
 // Whose log notes and comments the merged clip carries.
 enum class LogNotesSource { picture, sound };
 
-// "common duration", "no trim", "full duration"; none for any other text.
-[[nodiscard]] std::optional<TrimPreference> trim_preference_from_text(std::string_view text);
+// "common duration", "no trim", "full duration": the trim as the report's
+// settings section and the output's settings comment name it.
 [[nodiscard]] const char* trim_preference_text(TrimPreference trim);
-
-// "no" drops the camera sound; any other text keeps it.
-[[nodiscard]] CameraAudio camera_audio_from_text(std::string_view text);
-// "all" marks the bins of every picture clip; any other text those of synced clips.
-[[nodiscard]] NewBins new_bins_from_text(std::string_view text);
-// "audio" takes the sound clip's log notes; any other text keeps the picture's.
-[[nodiscard]] LogNotesSource lognotes_from_text(std::string_view text);
 
 }  // namespace pairloom

@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "engine/catalogue/clip_cataloguing.h"
-#include "engine/catalogue/notification_program.h"
 #include "engine/trace/trace.h"
 
 namespace pairloom::catalogue {
@@ -87,9 +86,7 @@ std::optional<document::Node> choose_sequence(const document::Document& xml,
   return named.front().sequence;
 }
 
-MulticlipGateResult pass_multiclip_gate(const document::Node& sequence,
-                                        const std::string& notification_program,
-                                        OperationHost& host) {
+MulticlipGateResult pass_multiclip_gate(const document::Node& sequence, OperationHost& host) {
   const document::NodeList multiclips = sequence.select_all("multiclip");
   const document::NodeList uncollapsed = sequence.all_matches(".//multiclip[collapsed='FALSE']");
   trace::line("multiclips in sequence: " + std::to_string(multiclips.size()) +
@@ -108,12 +105,6 @@ MulticlipGateResult pass_multiclip_gate(const document::Node& sequence,
     result.gate = *answer ? MulticlipGate::continued : MulticlipGate::cancelled;
   } else {
     result.gate = MulticlipGate::notified;
-    if (notification_program.empty()) {
-      trace::line("no notification program: " + title);
-    } else if (auto failure = run_notification_program(
-                   notification_program, multiclip_notice_arguments(result.sequence_name))) {
-      trace::line(*failure);
-    }
   }
   if (result.gate != MulticlipGate::cancelled) {
     multiclips.remove();

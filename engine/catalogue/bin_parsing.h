@@ -63,7 +63,7 @@ enum class MulticlipGate {
   all_collapsed,  // nothing to ask: the sequence is catalogued
   continued,      // the user chose "Continue": multiclips removed, sequence catalogued
   cancelled,      // the user chose "Cancel": nothing more is catalogued
-  notified,       // no window: the notice was sent, multiclips removed, sequence catalogued
+  notified,       // no window to ask: multiclips removed; the host sends its notice
 };
 
 struct MulticlipGateResult {
@@ -77,12 +77,11 @@ struct MulticlipGateResult {
 // Removes every multiclip of `sequence`.
 void remove_multiclips(const document::Node& sequence);
 
-// Asks the host about `sequence`'s multiclips that are not collapsed, or,
-// without a window, runs the notification program at `notification_program`
-// (nothing runs when it is empty). Removes the sequence's multiclips unless
+// Asks the host about `sequence`'s multiclips that are not collapsed; a host
+// with no window to ask gives no answer (`notified`: telling the user some
+// other way is the host's part). Removes the sequence's multiclips unless
 // they are all collapsed or the user cancelled.
 [[nodiscard]] MulticlipGateResult pass_multiclip_gate(const document::Node& sequence,
-                                                      const std::string& notification_program,
                                                       OperationHost& host);
 
 // Bins without a `uuid` get "ppro-bin-N", N their position among all bins.

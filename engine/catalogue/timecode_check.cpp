@@ -57,13 +57,10 @@ std::size_t sort_clips(const std::vector<ClipRecord>& clips,
 
 }  // namespace
 
-namespace {
-
-// The check of `choice`, with the timecodes named in messages as `video_name`
-// and `audio_name`.
-TimecodeCheck check_choice(std::string_view root_name, const std::vector<ClipRecord>& pictures,
-                           const std::vector<ClipRecord>& sounds, TimecodeChoice choice,
-                           std::string_view video_name, std::string_view audio_name) {
+TimecodeCheck check_for_timecode(std::string_view root_name,
+                                 const std::vector<ClipRecord>& pictures,
+                                 const std::vector<ClipRecord>& sounds, TimecodeChoice choice,
+                                 std::string_view video_name, std::string_view audio_name) {
   TimecodeCheck check;
   check.choice = choice;
   check.useable_video =
@@ -80,24 +77,12 @@ TimecodeCheck check_choice(std::string_view root_name, const std::vector<ClipRec
   return check;
 }
 
-}  // namespace
-
-TimecodeCheck check_for_timecode(std::string_view root_name,
-                                 const std::vector<ClipRecord>& pictures,
-                                 const std::vector<ClipRecord>& sounds,
-                                 std::string_view video_preference,
-                                 std::string_view audio_preference) {
-  const TimecodeChoice choice{picture_timecode_from_preference(video_preference),
-                              sound_timecode_from_preference(audio_preference)};
-  return check_choice(root_name, pictures, sounds, choice, video_preference, audio_preference);
-}
-
 TimecodeCheck check_for_timecode(std::string_view root_name,
                                  const std::vector<ClipRecord>& pictures,
                                  const std::vector<ClipRecord>& sounds, TimecodeChoice choice) {
   const std::string_view video_name = choice.picture ? preference_text(*choice.picture) : "";
   const std::string_view audio_name = choice.sound ? preference_text(*choice.sound) : "";
-  return check_choice(root_name, pictures, sounds, choice, video_name, audio_name);
+  return check_for_timecode(root_name, pictures, sounds, choice, video_name, audio_name);
 }
 
 }  // namespace pairloom::catalogue

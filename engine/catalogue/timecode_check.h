@@ -40,14 +40,15 @@ struct TimecodeCheck {
   std::optional<Refusal> refusal;
 };
 
-// Chooses the timecodes named by the preference texts ("Source TC", ...;
-// empty for none) and checks the catalogue of a document whose root element
-// is `root_name` against them. A start frame of 0 counts.
+// Checks the catalogue of a document whose root element is `root_name`
+// against the timecodes of `choice` (none: no clip carries it), naming them
+// in the lines and the refusal as `video_name` and `audio_name` (a host names
+// them by its own preference texts). A start frame of 0 counts.
 [[nodiscard]] TimecodeCheck check_for_timecode(std::string_view root_name,
                                                const std::vector<ClipRecord>& pictures,
                                                const std::vector<ClipRecord>& sounds,
-                                               std::string_view video_preference,
-                                               std::string_view audio_preference);
+                                               TimecodeChoice choice, std::string_view video_name,
+                                               std::string_view audio_name);
 // The same for a choice already made, the timecodes named by their preference
 // texts in the lines and the refusal.
 [[nodiscard]] TimecodeCheck check_for_timecode(std::string_view root_name,

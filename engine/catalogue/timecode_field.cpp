@@ -38,24 +38,21 @@ std::optional<std::int64_t> timebase_field(const Record& r, TimecodeField field)
   return std::nullopt;
 }
 
-// Every way the engine and its hosts name a timecode, in one table: the
-// preference text, the radio button tag, the word of the command line and the
-// record keys.
+// Every way the engine names a timecode, in one table: the name of reports,
+// the word of the command line and the record keys.
 struct TimecodeNames {
   TimecodeField field;
   std::string_view preference;
-  int tag;
   std::string_view word;
   std::string_view frame_key;
   std::string_view timebase_key;
 };
 
 constexpr std::array timecode_names = {
-    TimecodeNames{TimecodeField::source, "Source TC", 0, "source", "source_frame",
-                  "source_timebase"},
-    TimecodeNames{TimecodeField::aux1, "Aux TC 1", 1, "aux1", "aux1_frame", "aux1_timebase"},
-    TimecodeNames{TimecodeField::aux2, "Aux TC 2", 2, "aux2", "aux2_frame", "aux2_timebase"},
-    TimecodeNames{TimecodeField::sound, "Sound TC", 3, "sound", "sound_frame", "sound_timebase"},
+    TimecodeNames{TimecodeField::source, "Source TC", "source", "source_frame", "source_timebase"},
+    TimecodeNames{TimecodeField::aux1, "Aux TC 1", "aux1", "aux1_frame", "aux1_timebase"},
+    TimecodeNames{TimecodeField::aux2, "Aux TC 2", "aux2", "aux2_frame", "aux2_timebase"},
+    TimecodeNames{TimecodeField::sound, "Sound TC", "sound", "sound_frame", "sound_timebase"},
 };
 
 const TimecodeNames& names_of(TimecodeField field) {
@@ -64,13 +61,6 @@ const TimecodeNames& names_of(TimecodeField field) {
       return names;
   }
   return timecode_names.front();
-}
-
-// Picture clips have no sound timecode; only sound may be matched on it.
-std::optional<TimecodeField> for_picture(std::optional<TimecodeField> field) {
-  if (field == TimecodeField::sound)
-    return std::nullopt;
-  return field;
 }
 
 template <typename Key>
@@ -83,22 +73,6 @@ std::optional<TimecodeField> find_field(Key key, Key TimecodeNames::*member) {
 }
 
 }  // namespace
-
-std::optional<TimecodeField> picture_timecode_from_preference(std::string_view text) {
-  return for_picture(find_field(text, &TimecodeNames::preference));
-}
-
-std::optional<TimecodeField> sound_timecode_from_preference(std::string_view text) {
-  return find_field(text, &TimecodeNames::preference);
-}
-
-std::optional<TimecodeField> picture_timecode_from_tag(int tag) {
-  return for_picture(find_field(tag, &TimecodeNames::tag));
-}
-
-std::optional<TimecodeField> sound_timecode_from_tag(int tag) {
-  return find_field(tag, &TimecodeNames::tag);
-}
 
 std::optional<TimecodeField> timecode_from_word(std::string_view word) {
   return find_field(word, &TimecodeNames::word);

@@ -14,16 +14,10 @@ enum class TimecodeField { source, aux1, aux2, sound };
 struct FileRecord;
 struct ClipRecord;
 
-// The preference texts of the host: "Source TC", "Aux TC 1", "Aux TC 2" and,
-// for sound only, "Sound TC". Anything else gives none.
-[[nodiscard]] std::optional<TimecodeField> picture_timecode_from_preference(std::string_view text);
-[[nodiscard]] std::optional<TimecodeField> sound_timecode_from_preference(std::string_view text);
+// The name a timecode has in reports, refusals and the settings comment:
+// "Source TC", "Aux TC 1", "Aux TC 2", "Sound TC". (The host interface reads
+// its preference texts back into timecodes itself, engine/host/host_settings.h.)
 [[nodiscard]] std::string_view preference_text(TimecodeField field);
-
-// The tags of the window's radio buttons: 0 Source TC, 1 Aux TC 1, 2 Aux TC 2
-// and, for sound only, 3 Sound TC. Any other tag gives none.
-[[nodiscard]] std::optional<TimecodeField> picture_timecode_from_tag(int tag);
-[[nodiscard]] std::optional<TimecodeField> sound_timecode_from_tag(int tag);
 
 // The words of the command line: "source", "aux1", "aux2", "sound".
 [[nodiscard]] std::optional<TimecodeField> timecode_from_word(std::string_view word);

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/host/host_settings.h"
 #include "engine/host/sync_engine.h"
 #include "engine/host/text_values.h"
 
@@ -28,16 +29,6 @@ std::optional<bool> boolean_from_text(std::string_view text) {
   }
   if (text == "false" || text == "0") {
     return false;
-  }
-  return std::nullopt;
-}
-
-std::optional<TrimPreference> trim_from_text(std::string_view text) {
-  for (TrimPreference trim :
-       {TrimPreference::common_duration, TrimPreference::no_trim, TrimPreference::full_duration}) {
-    if (text == trim_preference_text(trim)) {
-      return trim;
-    }
   }
   return std::nullopt;
 }
@@ -88,7 +79,7 @@ const std::unordered_map<std::string_view, Setter>& setters() {
       {"audio_timecode_preference", optional_text_field(&SyncEngine::audio_timecode_preference)},
       {"trim_preference",
        [](SyncEngine& engine, std::string_view value) -> std::optional<Error> {
-         const std::optional<TrimPreference> trim = trim_from_text(value);
+         const std::optional<TrimPreference> trim = trim_preference_from_text(value);
          if (!trim) {
            return invalid(
                "trim_preference must be \"common duration\", \"no trim\" or "

@@ -120,7 +120,7 @@ int pairloom_call(pairloom_engine* engine, const char* operation, int argument_c
       }
       texts.emplace_back(arguments[i]);
     }
-    pairloom::OperationOutcome outcome = pairloom::call_operation(engine->engine, operation, texts);
+    pairloom::CallOutcome outcome = pairloom::call_operation(engine->engine, operation, texts);
     if (outcome.error) {
       engine->last_error = std::move(outcome.error->message);
       return PAIRLOOM_FAILED;

@@ -11,6 +11,15 @@
 
 namespace pairloom {
 
+// How an operation ended, as the end-of-operation callback tells the host; the
+// values are the codes of the host interface.
+enum class SheetEnd : int {
+  parsed = 1,                    // the file is catalogued
+  synced = 2,                    // a bin or sequence sync run has finished
+  nothing_to_sync = -1,          // the timecode check refused the file; an alert follows
+  cancelled_at_multiclips = -2,  // the user cancelled at the multiclip question
+};
+
 class HostController {
  public:
   virtual ~HostController() = default;
@@ -32,11 +41,11 @@ class HostController {
   virtual int audio_timecode_tag() = 0;
 
   // didEndProgressSheet_returnCode_contextInfo: an operation has ended with
-  // code 1 (parsed), 2 (synced), -1 (nothing to sync) or -2 (cancelled at the
-  // multiclip notice; the context is the sequence's name).
-  virtual void didEndProgressSheet_returnCode_contextInfo(int code,
+  // `code`; the context is none but for cancelled_at_multiclips (the
+  // sequence's name).
+  virtual void didEndProgressSheet_returnCode_contextInfo(SheetEnd code,
                                                           std::optional<std::string> context) = 0;
-  // displayTimecodeAlert: right after code -1. `suggests_preferences` is true
+  // displayTimecodeAlert: right after SheetEnd::nothing_to_sync. `suggests_preferences` is true
   // when the text ends by suggesting to change the timecode preferences.
   virtual void displayTimecodeAlert(std::string_view title, std::string_view message,
                                     bool suggests_preferences) = 0;

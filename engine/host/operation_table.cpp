@@ -187,8 +187,8 @@ const Operation* find_operation(std::string_view name) {
   return found == by_name.end() ? nullptr : found->second;
 }
 
-OperationOutcome call_operation(SyncEngine& engine, std::string_view name,
-                                std::span<const std::string> arguments) {
+CallOutcome call_operation(SyncEngine& engine, std::string_view name,
+                           std::span<const std::string> arguments) {
   const Operation* operation = find_operation(name);
   if (operation == nullptr) {
     return {std::nullopt, invalid_argument("undefined operation \"" + std::string(name) + "\"")};

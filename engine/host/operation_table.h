@@ -41,7 +41,8 @@ struct Operation {
 // The operation registered under `name`, or null.
 [[nodiscard]] const Operation* find_operation(std::string_view name);
 
-struct OperationOutcome {
+// What a call by name gave: its result as text, or the error that stopped it.
+struct CallOutcome {
   std::optional<std::string> result;
   std::optional<Error> error;
 };
@@ -50,7 +51,7 @@ struct OperationOutcome {
 // a wrong number of arguments ("wrong number of arguments (2 for 3)": given,
 // then expected) fail before the engine is touched. Exceptions from the
 // operation propagate; the C interface catches them.
-[[nodiscard]] OperationOutcome call_operation(SyncEngine& engine, std::string_view name,
-                                              std::span<const std::string> arguments);
+[[nodiscard]] CallOutcome call_operation(SyncEngine& engine, std::string_view name,
+                                         std::span<const std::string> arguments);
 
 }  // namespace pairloom

@@ -26,6 +26,7 @@
 #include "engine/bins/audio_start_index.h"
 #include "engine/bins/match_outcome.h"
 #include "engine/bins/merged_clip.h"
+#include "engine/bins/merged_ids.h"
 #include "engine/bins/sync_timing.h"
 #include "engine/catalogue/clip_record.h"
 #include "engine/catalogue/file_record.h"
@@ -176,8 +177,6 @@ class SyncEngine {
   // choice, or when the picture lacks the chosen timecode. Searches through
   // audio_start_index, building it when needed.
   [[nodiscard]] std::vector<std::size_t> find_audio_candidates(const catalogue::ClipRecord& v);
-  // The same for any picture span, e.g. a camera file's (sequence syncing).
-  [[nodiscard]] std::vector<std::size_t> find_audio_candidates(const bins::PictureSpan& picture);
   // Settles on one of the candidates (positions in bin_audio_clips, as given by
   // find_audio_candidates) or says why not (bins/audio_choice.h). When the
   // candidates are mono recordings of one take it merges them with
@@ -198,12 +197,12 @@ class SyncEngine {
   // V's synced_clip_id, new_name, sound_rollname and merged_clip. A's tracks
   // enter as copies; A and the loaded document are not changed.
   // `camera_sound_count` is V's number_of_audio_tracks, or 0 when the run
-  // removed the clip's camera sound. `c` is a clip element of xml_clone.
+  // removed the clip's camera sound. `c` is a clip element of xml_clone. The
+  // merged clip's id is the picture's clip id followed by "5", with "5"
+  // appended again while it names another clip of the working copy or an id
+  // given before (bins/merged_ids.h), as in a bin sync run.
   void build_merged_clip(document::Node c, catalogue::ClipRecord& v, catalogue::ClipRecord& a,
                          const bins::SyncTiming& t, std::int64_t camera_sound_count);
-  // Marks the clip for import as new ("add") and its enclosing bins, up to
-  // `number_of_enclosing_bins` levels, with " Synced" once (bins/merged_clip.h).
-  void mark_bins_synced(document::Node c, std::size_t number_of_enclosing_bins);
 
   // Sequence syncing (sequences/): the catalogued sequences get the synced
   // sound on new audio tracks in place of their camera audio, which is
@@ -238,6 +237,12 @@ class SyncEngine {
   [[nodiscard]] bins::MergedClipOptions merged_clip_options() const;
   // The choices as the host set them, for the output's settings comment.
   [[nodiscard]] std::string settings_text() const;
+
+  // The ids build_merged_clip gives, taken from the working copy at the first
+  // merged clip built on it (`merged_ids_copy`, its libxml2 document); taken
+  // again when the working copy is another.
+  std::optional<bins::MergedIds> merged_ids;
+  const void* merged_ids_copy = nullptr;
 
  public:
   // The timecodes and offset a run matches on, as the check of its output

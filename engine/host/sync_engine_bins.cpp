@@ -7,17 +7,18 @@
 #include <utility>
 #include <vector>
 
-#include "engine/base/choices.h"
 #include "engine/bins/audio_matching.h"
 #include "engine/bins/bin_sync_run.h"
 #include "engine/bins/clip_log.h"
 #include "engine/bins/merged_clip.h"
 #include "engine/bins/sync_timing.h"
 #include "engine/document/save.h"
-#include "engine/host/engine_host.h"
+#include "engine/host/controller_operation_host.h"
+#include "engine/host/host_settings.h"
 #include "engine/host/sync_engine.h"
 #include "engine/multiclips/multiclip_assembly.h"
 #include "engine/multiclips/multiple_monos.h"
+#include "engine/session/run_options.h"
 #include "engine/trace/trace.h"
 
 namespace pairloom {
@@ -41,8 +42,7 @@ bins::SoundSearch SyncEngine::sound_search() {
 }
 
 bins::MergedClipOptions SyncEngine::merged_clip_options() const {
-  return bins::MergedClipOptions{use_video_clip_name, add_synced_to_clip_name,
-                                 lognotes_from_text(lognotes_choice)};
+  return session::bin_sync_options(sync_settings(*this), timecode_choice(), from_ppro).merged_clip;
 }
 
 std::string SyncEngine::settings_text() const {
@@ -62,6 +62,9 @@ proof::ProofSettings SyncEngine::proof_settings() const {
 
 void SyncEngine::tandrel_bins() {
   multiclip_win_report.clear();
+  // The run gives its own ids; merged clips built one by one afterwards take
+  // theirs from the copy as the run left it.
+  merged_ids.reset();
   // The sound index follows the catalogue as it is now.
   audio_start_index.reset();
 
@@ -75,7 +78,7 @@ void SyncEngine::tandrel_bins() {
     drop_merged_clips(bin_video_clips);
     multiclip_bin_merged_clips.clear();
     multiclip_angles_nodes.clear();
-    window->didEndProgressSheet_returnCode_contextInfo(2, std::nullopt);
+    window->didEndProgressSheet_returnCode_contextInfo(SheetEnd::synced, std::nullopt);
   };
 
   // A new copy holds none of the elements that records kept from an earlier one.
@@ -101,18 +104,12 @@ void SyncEngine::tandrel_bins() {
   no_timecode.insert(no_timecode.end(), no_video_tc_report.begin(), no_video_tc_report.end());
   no_timecode.insert(no_timecode.end(), no_audio_tc_report.begin(), no_audio_tc_report.end());
 
-  bins::BinSyncOptions options;
-  options.timecodes = timecode_choice();
-  options.offset_adjustment = offset_adjustment;
-  options.trim = trim_preference;
-  options.camera_audio = camera_audio_from_text(camera_audio_choice);
-  options.new_bins = new_bins_from_text(add_to_new_bins_pref);
-  options.merged_clip = merged_clip_options();
-  options.make_multiclips = make_multiclips;
-  options.number_of_multiclip_angles = number_of_multiclip_angles;
-  options.from_premiere = from_ppro;
+  // The choices as the session's settings, through the session's own mapping
+  // to the run's options; the timecodes are those the engine's check chose.
+  const bins::BinSyncOptions options =
+      session::bin_sync_options(sync_settings(*this), timecode_choice(), from_ppro);
 
-  EngineHost operation_host(window, progress_observer);
+  ControllerOperationHost operation_host(window, progress_observer);
   bins::BinSyncInput input{*xml_clone,        bin_video_clips,
                            bin_audio_clips,   files_array,
                            audio_start_index, std::move(no_timecode),
@@ -158,7 +155,7 @@ void SyncEngine::make_tandrel_multiclips() {
     trace::line("multiclips: there is no working copy to add them to");
     return;
   }
-  EngineHost operation_host(ui(), progress_observer);
+  ControllerOperationHost operation_host(ui(), progress_observer);
   multiclips::MulticlipResult result =
       multiclips::make_multiclips({*xml_clone, bin_video_clips, files_array, video_frame,
                                    number_of_multiclip_angles, audio_frame, offset_adjustment},
@@ -171,11 +168,6 @@ void SyncEngine::make_tandrel_multiclips() {
 std::vector<std::size_t> SyncEngine::find_audio_candidates(const catalogue::ClipRecord& v) {
   bins::SoundSearch search = sound_search();
   return bins::find_audio_candidates(search, v);
-}
-
-std::vector<std::size_t> SyncEngine::find_audio_candidates(const bins::PictureSpan& picture) {
-  bins::SoundSearch search = sound_search();
-  return bins::find_audio_candidates(search, picture);
 }
 
 bins::MatchOutcome SyncEngine::choose_audio(const catalogue::ClipRecord& v,
@@ -198,11 +190,17 @@ std::optional<bins::SyncTiming> SyncEngine::compute_sync_timing(const catalogue:
 void SyncEngine::build_merged_clip(document::Node c, catalogue::ClipRecord& v,
                                    catalogue::ClipRecord& a, const bins::SyncTiming& t,
                                    std::int64_t camera_sound_count) {
-  bins::build_merged_clip(c, v, a, t, camera_sound_count, merged_clip_options());
-}
-
-void SyncEngine::mark_bins_synced(document::Node c, std::size_t number_of_enclosing_bins) {
-  bins::mark_bins_synced(c, number_of_enclosing_bins);
+  if (!xml_clone) {
+    // `c` lies in no working copy whose ids could be looked up.
+    bins::build_merged_clip(c, v, a, t, camera_sound_count, merged_clip_options());
+    return;
+  }
+  if (!merged_ids || merged_ids_copy != xml_clone->raw()) {
+    merged_ids.emplace(*xml_clone, bin_video_clips);
+    merged_ids_copy = xml_clone->raw();
+  }
+  bins::build_merged_clip(c, v, a, t, camera_sound_count, merged_clip_options(),
+                          merged_ids->give(v.clip_id));
 }
 
 std::int64_t SyncEngine::check_for_multiple_monos(const std::vector<std::size_t>& records) const {

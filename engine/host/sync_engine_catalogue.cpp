@@ -13,8 +13,9 @@
 #include "engine/catalogue/sequence_parsing.h"
 #include "engine/catalogue/timecode_check.h"
 #include "engine/catalogue/timecode_field.h"
-#include "engine/host/engine_host.h"
+#include "engine/host/controller_operation_host.h"
 #include "engine/host/host_settings.h"
+#include "engine/host/notification_program.h"
 #include "engine/host/sync_engine.h"
 #include "engine/session/session.h"
 #include "engine/session/session_state.h"
@@ -44,6 +45,17 @@ class ContinuingHost final : public OperationHost {
  private:
   OperationHost& host_;
 };
+
+// Without a window to ask, the notice about the uncollapsed multiclips of the
+// sequence `name` goes to the notification program at `program`, if any; a
+// program that cannot run is only traced.
+void notify_uncollapsed_multiclips(const std::string& program, const std::string& name) {
+  if (program.empty()) {
+    trace::line("no notification program: The Sequence " + name + " has Multiclips");
+  } else if (auto failure = run_notification_program(program, multiclip_notice_arguments(name))) {
+    trace::line(*failure);
+  }
+}
 
 }  // namespace
 
@@ -87,7 +99,7 @@ void SyncEngine::parse_bins_xml(const std::string& path) {
   has_uncollapsed_multiclips_in_sequence = false;
   has_sequence_with_clips = false;
 
-  EngineHost operation_host(ui(), progress_observer);
+  ControllerOperationHost operation_host(ui(), progress_observer);
   const session::OpeningSettings opening{opening_timecodes(*this), input_bin_file_name,
                                          sequence_wanted, true};
   session::OpenOutcome outcome = session::open(path, opening, operation_host);
@@ -101,14 +113,18 @@ void SyncEngine::parse_bins_xml(const std::string& path) {
   const std::string root_name = opened.root_name;
   if (outcome.kind == session::OpenKind::uncollapsed_multiclips) {
     const catalogue::MulticlipGateResult gate =
-        catalogue::pass_multiclip_gate(*opened.sequence_element, cocoa_dialog, operation_host);
+        catalogue::pass_multiclip_gate(*opened.sequence_element, operation_host);
+    if (gate.gate == catalogue::MulticlipGate::notified) {
+      notify_uncollapsed_multiclips(cocoa_dialog, gate.sequence_name);
+    }
     has_uncollapsed_multiclips_in_sequence = gate.gate != catalogue::MulticlipGate::continued;
     if (gate.gate != catalogue::MulticlipGate::continued) {
       const document::Node sequence = *opened.sequence_element;
       take_opened_file(opened);
       if (gate.gate == catalogue::MulticlipGate::cancelled) {
         if (HostController* window = ui()) {
-          window->didEndProgressSheet_returnCode_contextInfo(-2, gate.sequence_name);
+          window->didEndProgressSheet_returnCode_contextInfo(SheetEnd::cancelled_at_multiclips,
+                                                             gate.sequence_name);
         }
       } else {
         has_sequence_with_clips = true;
@@ -127,21 +143,24 @@ void SyncEngine::parse_bins_xml(const std::string& path) {
     return;
   }
   if (HostController* window = ui()) {
-    window->didEndProgressSheet_returnCode_contextInfo(1, std::nullopt);
+    window->didEndProgressSheet_returnCode_contextInfo(SheetEnd::parsed, std::nullopt);
   }
 }
 bool SyncEngine::check_for_timecode(const std::string& root_name) {
-  EngineHost operation_host(ui(), progress_observer);
+  ControllerOperationHost operation_host(ui(), progress_observer);
   if (const std::optional<TimecodeTags> tags = operation_host.timecode_tags()) {
     const auto text_of = [](std::optional<catalogue::TimecodeField> field) {
       return field ? std::optional<std::string>(catalogue::preference_text(*field)) : std::nullopt;
     };
-    video_timecode_preference = text_of(catalogue::picture_timecode_from_tag(tags->picture));
-    audio_timecode_preference = text_of(catalogue::sound_timecode_from_tag(tags->sound));
+    video_timecode_preference = text_of(picture_timecode_from_tag(tags->picture));
+    audio_timecode_preference = text_of(sound_timecode_from_tag(tags->sound));
   }
+  const std::string video_name = video_timecode_preference.value_or("");
+  const std::string audio_name = audio_timecode_preference.value_or("");
+  const catalogue::TimecodeChoice choice{picture_timecode_from_preference(video_name),
+                                         sound_timecode_from_preference(audio_name)};
   catalogue::TimecodeCheck check = catalogue::check_for_timecode(
-      root_name, bin_video_clips, bin_audio_clips, video_timecode_preference.value_or(""),
-      audio_timecode_preference.value_or(""));
+      root_name, bin_video_clips, bin_audio_clips, choice, video_name, audio_name);
   video_frame = check.choice.picture;
   video_timebase = check.choice.picture;
   audio_frame = check.choice.sound;
@@ -155,14 +174,14 @@ bool SyncEngine::check_for_timecode(const std::string& root_name) {
     return true;
   }
   if (HostController* window = ui()) {
-    window->didEndProgressSheet_returnCode_contextInfo(-1, std::nullopt);
+    window->didEndProgressSheet_returnCode_contextInfo(SheetEnd::nothing_to_sync, std::nullopt);
     window->displayTimecodeAlert(refusal->title, refusal->text, refusal->suggests_preferences);
   }
   return false;
 }
 
 void SyncEngine::parse_sequence_xml(const document::Node& sequence) {
-  EngineHost operation_host(ui(), progress_observer);
+  ControllerOperationHost operation_host(ui(), progress_observer);
   catalogue::SequenceCatalogue catalogued = catalogue::parse_sequence(sequence, operation_host);
   number_of_audio_tracks_in_sequence = catalogued.number_of_audio_tracks;
   sequences.push_back(std::move(catalogued.record));

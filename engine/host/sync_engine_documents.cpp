@@ -36,6 +36,7 @@ void SyncEngine::replace_document(document::Document document) {
   multiclip_bin_merged_clips.clear();
   multiclip_angles_nodes.clear();
   xml_clone.reset();
+  merged_ids.reset();
   xml = std::move(document);
 }
 

@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "engine/host/engine_host.h"
+#include "engine/host/controller_operation_host.h"
 #include "engine/host/sync_engine.h"
 #include "engine/proof/proof_settings.h"
 #include "engine/sequences/sequence_sync_run.h"
@@ -16,7 +16,7 @@ void SyncEngine::tandrel_sequences() {
   HostController* window = ui();
   const auto end_run = [window] {
     if (window != nullptr) {
-      window->didEndProgressSheet_returnCode_contextInfo(2, std::nullopt);
+      window->didEndProgressSheet_returnCode_contextInfo(SheetEnd::synced, std::nullopt);
     }
   };
   if (!xml) {
@@ -34,7 +34,7 @@ void SyncEngine::tandrel_sequences() {
 
   // The output records the run's matching settings for a later check.
   proof::append_run_settings(*xml, proof::RunKind::sequence, proof_settings());
-  EngineHost operation_host(window, progress_observer);
+  ControllerOperationHost operation_host(window, progress_observer);
   sequences::SequenceSyncInput input{*xml,
                                      sequences,
                                      bin_video_clips,

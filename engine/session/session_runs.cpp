@@ -11,6 +11,7 @@
 #include "engine/proof/project_proof.h"
 #include "engine/proof/proof_settings.h"
 #include "engine/sequences/sequence_sync_run.h"
+#include "engine/session/run_options.h"
 #include "engine/session/session.h"
 #include "engine/session/session_state.h"
 #include "engine/session/settings_section.h"
@@ -83,20 +84,11 @@ std::int64_t default_offset(const SessionState& s, const SyncSettings& settings)
   return offsets ? offsets->default_frames() : settings.offset_frames;
 }
 
-bins::BinSyncOptions bin_sync_options(const SessionState& s, const SyncSettings& settings) {
-  bins::BinSyncOptions options;
-  options.timecodes = s.choice;
+// The bin sync run's options, with every picture clip's offset.
+bins::BinSyncOptions offset_bin_sync_options(const SessionState& s, const SyncSettings& settings) {
+  bins::BinSyncOptions options = bin_sync_options(settings, s.choice, s.from_premiere);
   options.offsets = picture_offsets(s, settings);
   options.offset_adjustment = default_offset(s, settings);
-  options.trim = settings.trim;
-  options.camera_audio = settings.camera_audio;
-  options.new_bins = settings.new_bins;
-  options.merged_clip = bins::MergedClipOptions{settings.name_after == ClipName::picture,
-                                                settings.add_synced_to_names, settings.log_notes};
-  options.make_multiclips = settings.make_multiclips;
-  options.number_of_multiclip_angles = settings.multiclip_angles;
-  options.multiclips_within_bin = settings.multiclips_within_bin;
-  options.from_premiere = s.from_premiere;
   return options;
 }
 
@@ -216,7 +208,7 @@ BinSyncResult run_bin_sync(const Session& session, document::Document working_co
                            no_timecode_lines(s),
                            s.left_out_report,
                            settings_text(settings),
-                           bin_sync_options(s, settings),
+                           offset_bin_sync_options(s, settings),
                            sound_sync_options(s, settings)};
   bins::BinSyncResult run = bins::sync_bins(input, host);
   prepend_warning(session, run.report);

@@ -272,6 +272,41 @@ TEST_F(BinSyncRun, MergedIdsThatMeetExistingIdsEditTheRightClips) {
   }
 }
 
+// Merged clips built one at a time take the ids a run would give them.
+TEST_F(BinSyncRun, MergedClipsBuiltOneByOneTakeTheRunsIds) {
+  load(test_project({{.id = "masterclip-8", .name = "Eight.mov", .frame = 1000},
+                     {.id = "masterclip-85", .name = "EightyFive.mov", .frame = 5000},
+                     {.id = "masterclip-855", .name = "Alone.mov", .frame = 9000}},
+                    {{.id = "masterclip-1", .name = "Eight.wav", .frame = 990},
+                     {.id = "masterclip-2", .name = "EightyFive.wav", .frame = 4990}}));
+  const std::string expected[] = {"masterclip-8555", "masterclip-85555"};
+  for (std::size_t i = 0; i < 2; ++i) {
+    catalogue::ClipRecord& v = engine.bin_video_clips[i];
+    const auto clip = document::find_element_with_id(engine.xml_clone->node(), "clip", v.clip_id);
+    ASSERT_TRUE(clip) << v.clip_id;
+    const auto outcome = engine.choose_audio(v, engine.find_audio_candidates(v));
+    ASSERT_TRUE(outcome.record) << v.clip_id;
+    catalogue::ClipRecord& a = engine.bin_audio_clips[*outcome.record];
+    const auto timing = engine.compute_sync_timing(v, a);
+    ASSERT_TRUE(timing) << v.clip_id;
+    engine.build_merged_clip(*clip, v, a, *timing, v.number_of_audio_tracks);
+    EXPECT_EQ(clip->attribute("id"), expected[i]);
+    EXPECT_EQ(v.synced_clip_id, expected[i]);
+  }
+  // A clip whose id meets no other keeps the plain suffix.
+  load(three_pictures());
+  catalogue::ClipRecord& v = engine.bin_video_clips[2];
+  const auto clip = document::find_element_with_id(engine.xml_clone->node(), "clip", v.clip_id);
+  ASSERT_TRUE(clip);
+  const auto outcome = engine.choose_audio(v, engine.find_audio_candidates(v));
+  ASSERT_TRUE(outcome.record);
+  catalogue::ClipRecord& a = engine.bin_audio_clips[*outcome.record];
+  const auto timing = engine.compute_sync_timing(v, a);
+  ASSERT_TRUE(timing);
+  engine.build_merged_clip(*clip, v, a, *timing, v.number_of_audio_tracks);
+  EXPECT_EQ(clip->attribute("id"), "P35");
+}
+
 struct LogCase {
   const char* label;
   TestPicture picture;
@@ -377,7 +412,7 @@ TEST_F(BinSyncRun, EmptyCataloguesAndNoDocument) {
 
 TEST_F(BinSyncRun, CallableByName) {
   load(three_pictures());
-  const OperationOutcome outcome = call_operation(engine, "tandrel_bins", {});
+  const CallOutcome outcome = call_operation(engine, "tandrel_bins", {});
   EXPECT_FALSE(outcome.error);
   ASSERT_TRUE(engine.report);
   EXPECT_EQ(engine.report->fails, 2);

@@ -59,7 +59,8 @@ TEST(Layers, CatalogueCheckAndSyncWithoutTheEngine) {
   EXPECT_TRUE(catalogued.left_out_report.empty());
 
   const catalogue::TimecodeCheck check = catalogue::check_for_timecode(
-      "xmeml", catalogued.pictures, catalogued.sounds, "Source TC", "Source TC");
+      "xmeml", catalogued.pictures, catalogued.sounds,
+      {catalogue::TimecodeField::source, catalogue::TimecodeField::source});
   ASSERT_FALSE(check.refusal);
   EXPECT_EQ(check.choice.picture, catalogue::TimecodeField::source);
   EXPECT_EQ(check.useable_video, catalogued.pictures.size());

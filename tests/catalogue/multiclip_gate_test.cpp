@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/catalogue/notification_program.h"
+#include "engine/host/notification_program.h"
 #include "engine/host/sync_engine.h"
 #include "engine/trace/trace.h"
 #include "tests/catalogue/catalogue_fixture.h"
@@ -61,8 +61,7 @@ TEST_F(MulticlipGate, WithoutWindowRunsTheProgramAndStops) {
   engine.cocoa_dialog = fake_program().string();
   engine.parse_bins_xml(uncollapsed_input().string());
 
-  std::vector<std::string> expected =
-      catalogue::multiclip_notice_arguments(std::string(decoded_name));
+  std::vector<std::string> expected = multiclip_notice_arguments(std::string(decoded_name));
   EXPECT_EQ(expected.at(2), "The Sequence " + std::string(decoded_name) + " has Multiclips");
   EXPECT_EQ(lines_of(read_text(scratch_ / "arguments.txt")), expected);
   EXPECT_FALSE(std::filesystem::exists(scratch_ / "injected"));

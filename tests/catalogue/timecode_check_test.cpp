@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/host/host_settings.h"
 #include "engine/host/sync_engine.h"
 #include "tests/catalogue/catalogue_fixture.h"
 #include "tests/support/recording_host.h"
@@ -160,9 +161,9 @@ TEST_F(TimecodeCheck, PictureTagThreeGivesNoPreference) {
   EXPECT_EQ(engine.refusal->title, "No Video Clips with Timecode");
 }
 
-// Every name of a timecode comes from one table: the preference text, the
-// radio button tag and the command line's word name the same timecode, and
-// only sound can be matched on the sound timecode.
+// Every name of a timecode comes from one table: the preference text of the
+// host, its radio button tag and the command line's word name the same
+// timecode, and only sound can be matched on the sound timecode.
 TEST(TimecodeNames, OneTableForTextsTagsAndWords) {
   using catalogue::TimecodeField;
   struct Row {
@@ -177,18 +178,17 @@ TEST(TimecodeNames, OneTableForTextsTagsAndWords) {
                       {TimecodeField::sound, "Sound TC", 3, "sound"}};
   for (const Row& row : rows) {
     EXPECT_EQ(catalogue::preference_text(row.field), row.preference);
-    EXPECT_EQ(catalogue::sound_timecode_from_preference(row.preference), row.field);
-    EXPECT_EQ(catalogue::sound_timecode_from_tag(row.tag), row.field);
+    EXPECT_EQ(sound_timecode_from_preference(row.preference), row.field);
+    EXPECT_EQ(sound_timecode_from_tag(row.tag), row.field);
     EXPECT_EQ(catalogue::timecode_from_word(row.word), row.field);
     EXPECT_EQ(catalogue::timecode_word(row.field), row.word);
     const bool picture_may_use = row.field != TimecodeField::sound;
-    EXPECT_EQ(catalogue::picture_timecode_from_preference(row.preference).has_value(),
-              picture_may_use);
-    EXPECT_EQ(catalogue::picture_timecode_from_tag(row.tag).has_value(), picture_may_use);
+    EXPECT_EQ(picture_timecode_from_preference(row.preference).has_value(), picture_may_use);
+    EXPECT_EQ(picture_timecode_from_tag(row.tag).has_value(), picture_may_use);
   }
-  EXPECT_EQ(catalogue::sound_timecode_from_tag(-1), std::nullopt);
-  EXPECT_EQ(catalogue::sound_timecode_from_tag(4), std::nullopt);
-  EXPECT_EQ(catalogue::sound_timecode_from_preference("source tc"), std::nullopt);
+  EXPECT_EQ(sound_timecode_from_tag(-1), std::nullopt);
+  EXPECT_EQ(sound_timecode_from_tag(4), std::nullopt);
+  EXPECT_EQ(sound_timecode_from_preference("source tc"), std::nullopt);
   EXPECT_EQ(catalogue::timecode_from_word("Source TC"), std::nullopt);
 }
 

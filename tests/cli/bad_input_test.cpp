@@ -49,7 +49,14 @@ constexpr bool kSanitized = false;
 #endif
 
 const fs::path kData = fs::path(TANDREL_TEST_DATA_DIR);
+// Room for the program and the start of the work. FFmpeg's libraries, which
+// a build with sync by sound loads at start, take about 150 MB of address
+// space more (mapped, hardly any of it touched).
+#ifdef TANDREL_TESTS_SOUND_SYNC
+constexpr long kMemoryLimitKilobytes = 120000 + 160000;
+#else
 constexpr long kMemoryLimitKilobytes = 120000;
+#endif
 
 std::string two_track_sound() {
   return read_text(kData / "bins" / "two_track_sound.xml");

@@ -21,8 +21,8 @@ TEST(RecordingHost, RecordsCallsInOrderAndAnswersAsSet) {
   EXPECT_EQ(h.audio_timecode_tag(), 3);
   EXPECT_FALSE(h.confirm_uncollapsed_multiclips("Multiclips", "Collapse them first"));
   h.displayTimecodeAlert("No timecode", "Try another timecode", true);
-  h.didEndProgressSheet_returnCode_contextInfo(-2, "Sequence 1");
-  h.didEndProgressSheet_returnCode_contextInfo(1, std::nullopt);
+  h.didEndProgressSheet_returnCode_contextInfo(SheetEnd::cancelled_at_multiclips, "Sequence 1");
+  h.didEndProgressSheet_returnCode_contextInfo(SheetEnd::parsed, std::nullopt);
   EXPECT_EQ(host.lines, (std::vector<std::string>{
                             "progress_message Parsing clips",
                             "progress_set_indeterminate 0",

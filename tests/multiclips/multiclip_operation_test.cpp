@@ -20,12 +20,12 @@ TEST(MakeTandrelMulticlipsOperation, IsCallableByNameWithoutArguments) {
           .document;
 
   const std::vector<std::string> one = {"4"};
-  const OperationOutcome refused = call_operation(engine, "make_tandrel_multiclips", one);
+  const CallOutcome refused = call_operation(engine, "make_tandrel_multiclips", one);
   ASSERT_TRUE(refused.error);
   EXPECT_EQ(refused.error->message, "wrong number of arguments (1 for 0)");
   EXPECT_TRUE(engine.xml_clone->all_matches("/xmeml/importoptions").empty());
 
-  const OperationOutcome done = call_operation(engine, "make_tandrel_multiclips", {});
+  const CallOutcome done = call_operation(engine, "make_tandrel_multiclips", {});
   EXPECT_FALSE(done.error);
   EXPECT_FALSE(done.result);
   EXPECT_EQ(engine.xml_clone->all_matches("/xmeml/importoptions").size(), 1U);
@@ -36,16 +36,16 @@ TEST(MultipleMonosOperations, TakePositionsAsText) {
   SyncEngine engine;
   engine.gui_enabled = false;
   const std::vector<std::string> none = {""};
-  const OperationOutcome empty = call_operation(engine, "check_for_multiple_monos", none);
+  const CallOutcome empty = call_operation(engine, "check_for_multiple_monos", none);
   EXPECT_FALSE(empty.error);
   EXPECT_EQ(empty.result, "1");
 
   const std::vector<std::string> garbled = {"0,x"};
-  const OperationOutcome bad = call_operation(engine, "check_for_multiple_monos", garbled);
+  const CallOutcome bad = call_operation(engine, "check_for_multiple_monos", garbled);
   ASSERT_TRUE(bad.error);
   EXPECT_EQ(bad.error->message, "expected sound clip positions such as \"0,3\", got \"0,x\"");
 
-  const OperationOutcome wrong = call_operation(engine, "multiple_monos_to_polyphonic", {});
+  const CallOutcome wrong = call_operation(engine, "multiple_monos_to_polyphonic", {});
   ASSERT_TRUE(wrong.error);
   EXPECT_EQ(wrong.error->message, "wrong number of arguments (0 for 1)");
 }

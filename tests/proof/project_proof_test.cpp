@@ -234,5 +234,33 @@ TEST(RunSettingsComment, IsWrittenAndReadBack) {
   EXPECT_EQ(proof::recorded_settings(parsed.document)->offset, 4);
 }
 
+// A clip placed by sound is recorded by its id, whatever characters the id
+// holds, and read back with the run's settings.
+TEST(SoundOffsetComment, IsWrittenAndReadBackForAnyId) {
+  for (const std::string id : {"cam_speech_255", "A001 C002 5", "a--b%20c", "tab\there"}) {
+    SCOPED_TRACE(id);
+    const std::string text = proof::sound_offset_text({id, -187, 0.964});
+    EXPECT_EQ(text.find("--"), std::string::npos);
+    const std::optional<proof::SoundOffsetRecord> read = proof::sound_offset_of_comment(text);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->clip_id, id);
+    EXPECT_EQ(read->offset, -187);
+    EXPECT_NEAR(read->confidence, 0.96, 1e-9);
+  }
+  EXPECT_EQ(proof::sound_offset_text({"A 1", 75, 0.5}),
+            " tandrel-by-sound offset=75 confidence=0.50 clip=A%201 ");
+  EXPECT_FALSE(proof::sound_offset_of_comment(" tandrel-by-sound offset=x clip=A "));
+  EXPECT_FALSE(proof::sound_offset_of_comment(" tandrel-by-sound offset=3 clip=A%2 "));
+  EXPECT_FALSE(proof::sound_offset_of_comment(" tandrel-settings offset=3 "));
+
+  const document::ParsedDocument parsed = document::Document::parse(
+      "<xmeml><!-- tandrel-settings offset=1 -->"
+      "<!-- tandrel-by-sound offset=-12 confidence=0.91 clip=A%201 --></xmeml>");
+  const std::optional<proof::ProofSettings> recorded = proof::recorded_settings(parsed.document);
+  ASSERT_TRUE(recorded);
+  ASSERT_EQ(recorded->sound_offsets.count("A 1"), 1u);
+  EXPECT_EQ(recorded->sound_offsets.at("A 1"), -12);
+}
+
 }  // namespace
 }  // namespace pairloom::testing

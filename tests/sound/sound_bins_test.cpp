@@ -14,10 +14,13 @@
 
 #include "engine/session/session.h"
 #include "tests/sound/sound_media.h"
-#include "tests/sound/sound_project.h"
+#include "bench/sound_project.h"
 
 namespace pairloom::testing {
 namespace {
+
+using tandrel::bench::ProjectClip;
+using tandrel::bench::sound_project;
 
 namespace fs = std::filesystem;
 using session::BySound;

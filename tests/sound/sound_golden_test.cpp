@@ -10,11 +10,14 @@
 #include <vector>
 
 #include "tests/golden/golden_case.h"
-#include "tests/sound/sound_project.h"
+#include "bench/sound_project.h"
 #include "tests/support/run_tandrel.h"
 
 namespace pairloom::testing {
 namespace {
+
+using tandrel::bench::ProjectClip;
+using tandrel::bench::sound_project;
 
 // The golden input: two cameras of the speech recording (one starting
 // inside it, one before it), one recorded elsewhere, one without sound and

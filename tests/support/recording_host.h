@@ -72,9 +72,9 @@ class RecordingHost : public HostController {
     record("audio_timecode_tag " + std::to_string(audio_tag));
     return audio_tag;
   }
-  void didEndProgressSheet_returnCode_contextInfo(int code,
+  void didEndProgressSheet_returnCode_contextInfo(SheetEnd code,
                                                   std::optional<std::string> context) override {
-    std::string line = "didEnd " + std::to_string(code);
+    std::string line = "didEnd " + std::to_string(static_cast<int>(code));
     if (context) {
       line += " " + *context;
     }

@@ -1,4 +1,4 @@
-#include "engine/catalogue/notification_program.h"
+#include "engine/host/notification_program.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -8,7 +8,7 @@
 
 extern char** environ;
 
-namespace pairloom::catalogue {
+namespace pairloom {
 
 std::vector<std::string> multiclip_notice_arguments(const std::string& sequence_name) {
   return {"bubble",
@@ -80,4 +80,4 @@ std::optional<std::string> run_notification_program(const std::string& path,
   return "the notification program " + path + " ended abnormally";
 }
 
-}  // namespace pairloom::catalogue
+}  // namespace pairloom

@@ -1,12 +1,13 @@
 #pragma once
 // The desktop notification program that shows the notice about uncollapsed
-// multiclips when there is no window.
+// multiclips when the host has no window to ask in: the host's concern, so it
+// lives with the host interface, never in the layers below.
 
 #include <optional>
 #include <string>
 #include <vector>
 
-namespace pairloom::catalogue {
+namespace pairloom {
 
 // The argument list for the notice "The Sequence <name> has Multiclips", in
 // order, without the program itself.
@@ -20,4 +21,4 @@ namespace pairloom::catalogue {
 [[nodiscard]] std::optional<std::string> run_notification_program(
     const std::string& path, const std::vector<std::string>& arguments);
 
-}  // namespace pairloom::catalogue
+}  // namespace pairloom

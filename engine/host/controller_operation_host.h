@@ -1,8 +1,9 @@
 #pragma once
-// The engine's side of OperationHost: the one place where progress, counts and
-// questions of an operation reach the window's outlets (with a window) and the
-// progress observer (always, when there is one). Every outlet change is
-// followed by a redraw.
+// The host interface's OperationHost, served by the HostController: the one
+// place where progress, counts and questions of an operation reach the
+// controller's outlets (with a window) and the progress observer (always,
+// when there is one). Every outlet change is followed by a redraw. (The
+// desktop program has an OperationHost of its own, shell::EngineHost.)
 
 #include <cstdint>
 #include <optional>
@@ -13,10 +14,10 @@
 
 namespace pairloom {
 
-class EngineHost final : public OperationHost {
+class ControllerOperationHost final : public OperationHost {
  public:
   // `window` is null without a window; `observer` may be null.
-  EngineHost(HostController* window, ProgressObserver* observer)
+  ControllerOperationHost(HostController* window, ProgressObserver* observer)
       : window_(window), observer_(observer) {}
 
   [[nodiscard]] bool watched() const override { return window_ != nullptr || observer_ != nullptr; }

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace pairloom::testing {
+namespace tandrel::bench {
 
 struct ProjectClip {
   std::string file;  // the media file's name in its set
@@ -96,4 +96,4 @@ inline std::string sound_project(const std::string& set, const std::vector<Proje
          "</children></project>\n</xmeml>\n";
 }
 
-}  // namespace pairloom::testing
+}  // namespace tandrel::bench

@@ -1,8 +1,8 @@
-#include "engine/host/engine_host.h"
+#include "engine/host/controller_operation_host.h"
 
 namespace pairloom {
 
-void EngineHost::progress_start(std::string_view heading, std::int64_t maximum) {
+void ControllerOperationHost::progress_start(std::string_view heading, std::int64_t maximum) {
   if (window_ != nullptr) {
     window_->progress_set_indeterminate(false);
     window_->progress_display();
@@ -18,7 +18,7 @@ void EngineHost::progress_start(std::string_view heading, std::int64_t maximum) 
   }
 }
 
-void EngineHost::progress_wait(std::string_view text) {
+void ControllerOperationHost::progress_wait(std::string_view text) {
   if (window_ != nullptr) {
     window_->progress_set_indeterminate(true);
     window_->progress_display();
@@ -30,7 +30,7 @@ void EngineHost::progress_wait(std::string_view text) {
   }
 }
 
-void EngineHost::progress_advance() {
+void ControllerOperationHost::progress_advance() {
   if (window_ != nullptr) {
     window_->progress_increment(1);
     window_->progress_display();
@@ -40,7 +40,7 @@ void EngineHost::progress_advance() {
   }
 }
 
-void EngineHost::progress_message(std::string_view text) {
+void ControllerOperationHost::progress_message(std::string_view text) {
   if (window_ != nullptr) {
     window_->progress_message(text);
     window_->progress_display();
@@ -50,13 +50,13 @@ void EngineHost::progress_message(std::string_view text) {
   }
 }
 
-void EngineHost::show_clip_counts(std::string_view text) {
+void ControllerOperationHost::show_clip_counts(std::string_view text) {
   if (window_ != nullptr) {
     window_->bin_clip_sequence_count(text);
   }
 }
 
-std::optional<TimecodeTags> EngineHost::timecode_tags() {
+std::optional<TimecodeTags> ControllerOperationHost::timecode_tags() {
   if (window_ == nullptr) {
     return std::nullopt;
   }
@@ -66,8 +66,8 @@ std::optional<TimecodeTags> EngineHost::timecode_tags() {
   return tags;
 }
 
-std::optional<bool> EngineHost::confirm_uncollapsed_multiclips(std::string_view title,
-                                                               std::string_view text) {
+std::optional<bool> ControllerOperationHost::confirm_uncollapsed_multiclips(std::string_view title,
+                                                                            std::string_view text) {
   if (window_ == nullptr) {
     return std::nullopt;
   }
