@@ -215,12 +215,7 @@ void add_bins_command(CLI::App& app, CommandContext& context) {
       ->type_name("FILE")
       ->group(kFilesGroup);
   add_report_option(*command, options->sync);
-  command
-      ->add_option("--json", options->sync.outputs.json,
-                   "Also write the report for programs, as JSON (docs/report.schema.json); - for "
-                   "standard output")
-      ->type_name("FILE")
-      ->group(kFilesGroup);
+  add_json_option(*command, options->sync);
   add_timecode_options(*command, options->sync, "camera clips");
 
   const std::string synced = "Synced clips";

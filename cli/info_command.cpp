@@ -8,6 +8,7 @@
 
 #include "cli/catalogue_outcome.h"
 #include "cli/command.h"
+#include "cli/json_report.h"
 #include "cli/spelling.h"
 #include "cli/timecode_words.h"
 #include "engine/session/session.h"
@@ -19,6 +20,8 @@ struct InfoOptions {
   std::string input;
   std::string video_tc = "source";
   std::string audio_tc = "source";
+  bool clips = false;  // list every catalogued clip
+  bool json = false;   // the list as JSON, in place of the text
 };
 
 std::string timecode_counts(
@@ -68,6 +71,30 @@ void print_summary(std::ostream& out, const pairloom::session::Session& session,
   print_lines(out, "Sound clips without the chosen timecode", summary.sounds_without_timecode);
 }
 
+// One line per catalogued clip: its kind, name, bin path, rate and timecodes.
+void print_clips(std::ostream& out, const std::vector<pairloom::session::CataloguedClip>& clips) {
+  out << "Catalogued clips (" << clips.size() << "):\n";
+  for (const pairloom::session::CataloguedClip& clip : clips) {
+    out << "  " << (clip.kind == pairloom::session::ClipKind::picture ? "picture" : "sound")
+        << " \"" << clip.name << "\" in bin \"" << clip.bin_path << "\": ";
+    if (clip.fps) {
+      out << *clip.fps << " fps";
+    } else if (clip.timebase) {
+      out << "timebase " << *clip.timebase;
+    } else {
+      out << "no rate";
+    }
+    out << ", " << clip.duration << " frames";
+    if (clip.timecodes.empty()) {
+      out << ", no timecode";
+    }
+    for (const auto& [timecode, text] : clip.timecodes) {
+      out << ", " << pairloom::session::timecode_name(timecode) << " " << text;
+    }
+    out << '\n';
+  }
+}
+
 ExitStatus run_info(const InfoOptions& options, const CommandContext& context) {
   pairloom::OperationHost silent;
   pairloom::session::OpeningSettings opening;
@@ -78,8 +105,13 @@ ExitStatus run_info(const InfoOptions& options, const CommandContext& context) {
   if (const auto stop = stop_after_loading(opened, options.input)) {
     return *stop;
   }
-  if (!context.quiet) {
+  if (options.json) {
+    std::cout << clips_json_report(options.input, opened.session->catalogued_clips()) << std::flush;
+  } else if (!context.quiet) {
     print_summary(std::cout, *opened.session, options);
+    if (options.clips) {
+      print_clips(std::cout, opened.session->catalogued_clips());
+    }
   }
   const std::optional<ExitStatus> stop = stop_when_refused(opened);
   process_hold().session = std::move(opened.session);
@@ -99,6 +131,12 @@ void add_info_command(CLI::App& app, CommandContext& context) {
   command->add_option("--audio-tc", options->audio_tc, "Timecode of the sound clips to match on")
       ->transform(one_of(sound_timecode_words()))
       ->capture_default_str();
+  command->add_flag("--clips", options->clips,
+                    "Also list every catalogued clip: its kind, bin path, rate and the timecodes "
+                    "it carries");
+  command->add_flag("--json", options->json,
+                    "Write the list of catalogued clips as JSON (docs/report.schema.json) on "
+                    "standard output, in place of the text");
   context.on_run(command, [options, &context] { return run_info(*options, context); });
 }
 

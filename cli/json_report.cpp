@@ -7,6 +7,8 @@ namespace tandrel {
 namespace {
 
 using json = nlohmann::ordered_json;
+using pairloom::session::ClipitemMatchKind;
+using pairloom::session::ClipitemOutcome;
 using pairloom::session::ClipOutcome;
 using pairloom::session::ClipOutcomeKind;
 using pairloom::session::SyncSettings;
@@ -37,6 +39,26 @@ json sound_json(const pairloom::bins::SoundNamed& sound) {
           {"timecode", optional_text(sound.timecode)}};
 }
 
+json nearest_json(const std::optional<pairloom::bins::NearestSound>& nearest) {
+  if (!nearest) {
+    return nullptr;
+  }
+  return {{"name", nearest->name},
+          {"bin_path", nearest->bin_path},
+          {"gap", nearest->gap},
+          {"gap_frames", nearest->gap_frames}};
+}
+
+json reason_json(const std::optional<pairloom::bins::UnsyncedReason>& reason) {
+  if (!reason) {
+    return nullptr;
+  }
+  return {{"code", pairloom::bins::reason_code(reason->kind)},
+          {"text", reason->text},
+          {"nearest_before", nearest_json(reason->nearest_before)},
+          {"nearest_after", nearest_json(reason->nearest_after)}};
+}
+
 json settings_json(const SyncSettings& settings) {
   using pairloom::session::timecode_name;
   return {
@@ -64,11 +86,6 @@ json clip_json(const ClipOutcome& clip) {
   for (const std::string& warning : clip.warnings) {
     warnings.push_back(warning);
   }
-  json reason = nullptr;
-  if (clip.reason) {
-    reason = {{"code", pairloom::bins::reason_code(clip.reason->kind)},
-              {"text", clip.reason->text}};
-  }
   json out = {{"name", clip.picture_name},
               {"bin_path", clip.picture_bin_path},
               {"outcome", outcome_code(clip.kind)},
@@ -77,7 +94,7 @@ json clip_json(const ClipOutcome& clip) {
               {"candidates", std::move(candidates)},
               {"sync_offset", clip.sync_offset ? json(*clip.sync_offset) : json(nullptr)},
               {"line", clip.line},
-              {"reason", std::move(reason)},
+              {"reason", reason_json(clip.reason)},
               {"warnings", std::move(warnings)}};
   // Only clips tried by sound have one.
   if (clip.sound_confidence) {
@@ -86,7 +103,89 @@ json clip_json(const ClipOutcome& clip) {
   return out;
 }
 
+const char* clipitem_outcome_code(ClipitemMatchKind kind) {
+  switch (kind) {
+    case ClipitemMatchKind::previously_synced:
+      return "previously_synced";
+    case ClipitemMatchKind::synced:
+      return "synced";
+    case ClipitemMatchKind::not_found:
+      return "not_found";
+    case ClipitemMatchKind::several:
+      return "several";
+    case ClipitemMatchKind::multiple_monos:
+      return "multiple_monos";
+  }
+  return "not_found";
+}
+
+bool given_sound(ClipitemMatchKind kind) {
+  return kind == ClipitemMatchKind::synced || kind == ClipitemMatchKind::previously_synced;
+}
+
+json clipitem_json(const ClipitemOutcome& clipitem) {
+  json candidates = json::array();
+  for (const auto& sound : clipitem.candidates) {
+    candidates.push_back(sound_json(sound));
+  }
+  return {{"sequence", clipitem.sequence},
+          {"name", clipitem.name},
+          {"timecode", clipitem.timecode},
+          {"outcome", clipitem_outcome_code(clipitem.kind)},
+          {"camera_timecode", optional_text(clipitem.camera_timecode)},
+          {"sound", clipitem.sound ? sound_json(*clipitem.sound) : json(nullptr)},
+          {"candidates", std::move(candidates)},
+          {"sync_offset", clipitem.sync_offset ? json(*clipitem.sync_offset) : json(nullptr)},
+          {"line", clipitem.line},
+          {"reason", reason_json(clipitem.reason)}};
+}
+
+json sequence_settings_json(const SyncSettings& settings) {
+  using pairloom::session::timecode_name;
+  return {
+      {"video_timecode", std::string(timecode_name(settings.timecodes.picture))},
+      {"audio_timecode", std::string(timecode_name(settings.timecodes.sound))},
+      {"offset_frames", settings.offset_frames},
+      {"camera_audio_tracks", settings.camera_audio_tracks},
+  };
+}
+
+// The text of a report for programs; invalid UTF-8 in a name is replaced,
+// never a failed run.
+std::string json_text(const json& report) {
+  return report.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+}
+
+json catalogued_clip_json(const pairloom::session::CataloguedClip& clip) {
+  json timecodes = json::object();
+  for (const auto& [timecode, text] : clip.timecodes) {
+    timecodes[std::string(pairloom::session::timecode_name(timecode))] = text;
+  }
+  return {{"name", clip.name},
+          {"bin_path", clip.bin_path},
+          {"kind", clip.kind == pairloom::session::ClipKind::picture ? "picture" : "sound"},
+          {"timebase", clip.timebase ? json(*clip.timebase) : json(nullptr)},
+          {"fps", optional_text(clip.fps)},
+          {"duration", clip.duration},
+          {"timecodes", std::move(timecodes)}};
+}
+
 }  // namespace
+
+std::string clips_json_report(const std::string& input,
+                              const std::vector<pairloom::session::CataloguedClip>& clips) {
+  json listed = json::array();
+  for (const pairloom::session::CataloguedClip& clip : clips) {
+    listed.push_back(catalogued_clip_json(clip));
+  }
+  const json report = {
+      {"version", json_report_version},
+      {"command", "info"},
+      {"input", input},
+      {"catalogue", std::move(listed)},
+  };
+  return json_text(report);
+}
 
 std::string bins_json_report(const std::string& input,
                              const pairloom::session::BinSyncResult& result) {
@@ -109,8 +208,30 @@ std::string bins_json_report(const std::string& input,
         {"multiclips", result.multiclip_lines.size()}}},
       {"clips", std::move(clips)},
   };
-  // Invalid UTF-8 in a name is replaced, never a failed run.
-  return report.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+  return json_text(report);
+}
+
+std::string sequence_json_report(const std::string& input,
+                                 const pairloom::session::SequenceSyncResult& result) {
+  json clipitems = json::array();
+  std::int64_t synced = 0;
+  for (const ClipitemOutcome& clipitem : result.clipitems) {
+    synced += given_sound(clipitem.kind) ? 1 : 0;
+    clipitems.push_back(clipitem_json(clipitem));
+  }
+  const json report = {
+      {"version", json_report_version},
+      {"command", "sequence"},
+      {"input", input},
+      {"settings", sequence_settings_json(result.settings)},
+      {"counts",
+       {{"clipitems", result.clipitems.size()},
+        {"synced", synced},
+        {"not_synced", static_cast<std::int64_t>(result.clipitems.size()) - synced},
+        {"fails", result.report.fails}}},
+      {"clipitems", std::move(clipitems)},
+  };
+  return json_text(report);
 }
 
 }  // namespace tandrel

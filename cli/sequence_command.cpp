@@ -12,6 +12,7 @@
 
 #include "cli/catalogue_outcome.h"
 #include "cli/command.h"
+#include "cli/json_report.h"
 #include "cli/output_writing.h"
 #include "cli/run_progress.h"
 #include "cli/sync_options.h"
@@ -111,7 +112,11 @@ ExitStatus run_sequence(const SequenceOptions& options, const CommandContext& co
     return *stop;
   }
   const pairloom::SyncReport& report = hold.sequence->report;
-  const ReportTexts texts{std::nullopt, report.message + report.text, std::nullopt};
+  std::optional<std::string> json;
+  if (!options.sync.outputs.json.empty()) {
+    json = sequence_json_report(input, *hold.sequence);
+  }
+  const ReportTexts texts{std::nullopt, report.message + report.text, std::move(json)};
   return status_after_writing(
       options.sync, write_outputs(options.sync.outputs, hold.sequence->project, texts, context),
       report.fails);
@@ -143,6 +148,7 @@ void add_sequence_command(CLI::App& app, CommandContext& context) {
                                "the cut sequence and the camera and sound clips in its bins",
                                "the project with the synced sequence");
   add_report_option(*command, options->sync);
+  add_json_option(*command, options->sync);
   command
       ->add_option("--camera-tracks", options->camera_tracks,
                    "How many of the sequence's first audio tracks carry the camera's audio "

@@ -39,6 +39,15 @@ void add_input_and_output_options(CLI::App& command, SyncOptions& options,
       ->group(kFilesGroup);
 }
 
+void add_json_option(CLI::App& command, SyncOptions& options) {
+  command
+      .add_option("--json", options.outputs.json,
+                  "Also write the report for programs, as JSON (docs/report.schema.json); - for "
+                  "standard output")
+      ->type_name("FILE")
+      ->group(kFilesGroup);
+}
+
 void add_report_option(CLI::App& command, SyncOptions& options) {
   command
       .add_option("--report", options.outputs.report,

@@ -38,6 +38,9 @@ void add_input_and_output_options(CLI::App& command, SyncOptions& options,
 // --report and --strict.
 void add_report_option(CLI::App& command, SyncOptions& options);
 
+// --json, the report for programs.
+void add_json_option(CLI::App& command, SyncOptions& options);
+
 // The status of a run whose outputs were written with `written`: under
 // --strict, unsynced_clips when `fails` is above 0.
 [[nodiscard]] ExitStatus status_after_writing(const SyncOptions& options, ExitStatus written,

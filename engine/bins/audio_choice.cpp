@@ -5,11 +5,10 @@
 #include <string_view>
 
 #include "engine/bins/file_names.h"
+#include "engine/timecode/frame_arithmetic.h"
 
 namespace pairloom::bins {
 namespace {
-
-__extension__ using Wide = __int128;
 
 std::string quoted(std::string_view text) {
   std::string out;
@@ -89,7 +88,10 @@ std::string ambiguous_audio_line(const catalogue::ClipRecord& picture,
     const auto later = catalogue::frame_of(*by_start[i], sound_frame);
     if (!earlier || !later)
       continue;
-    if (Wide{*later} <= Wide{*earlier} + by_start[i - 1]->duration) {
+    // A sum beyond the range lies past every start when the duration is positive.
+    const std::optional<std::int64_t> earlier_end =
+        timecode::checked_add(*earlier, by_start[i - 1]->duration);
+    if (earlier_end ? *later <= *earlier_end : by_start[i - 1]->duration > 0) {
       overlapping.insert(by_start[i - 1]->name);
       overlapping.insert(by_start[i]->name);
     }

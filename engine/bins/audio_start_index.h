@@ -33,6 +33,7 @@
 #include "engine/catalogue/clip_record.h"
 #include "engine/catalogue/file_record.h"
 #include "engine/catalogue/timecode_field.h"
+#include "engine/timecode/frame_arithmetic.h"
 
 namespace pairloom::bins {
 
@@ -92,7 +93,7 @@ class AudioStartIndex {
 
   // Exact integers for start and end seconds: a start frame plus the offset
   // can exceed 64 bits.
-  __extension__ using Seconds = __int128;
+  using Seconds = timecode::WideFrames;
 
  private:
   struct Entry {

@@ -298,6 +298,9 @@ class BinSyncRun {
       result_.clips[warning.clip].warnings.push_back(warning.text);
       lists_.look_again.push_back(std::move(warning.text));
     }
+    if (result_.multiclips) {
+      warn_of_multiclips_from_other_bins();
+    }
     // Clips the run never saw keep the reason the catalogue gave them.
     lists_.reasons.insert(lists_.reasons.end(), input_.no_timecode_lines.begin(),
                           input_.no_timecode_lines.end());
@@ -325,6 +328,19 @@ class BinSyncRun {
     }
     return SoundSearch{input_.sounds, input_.files, other_indexes_[offset],
                        input_.options.timecodes, offset};
+  }
+
+  // A multiclip whose angles lie as far apart as a pair worth a second look:
+  // the warning goes to every angle's outcome and once to the report.
+  void warn_of_multiclips_from_other_bins() {
+    const std::vector<LookAgain> warnings = multiclips_from_other_bins(
+        result_.multiclips->groups, input_.pictures, bins_most_pairs_share(pairs_));
+    for (const LookAgain& warning : warnings) {
+      for (const std::size_t member : result_.multiclips->groups.at(warning.clip).members) {
+        result_.clips.at(member).warnings.push_back(warning.text);
+      }
+      lists_.look_again.push_back(warning.text);
+    }
   }
 
   // The number of camera sound tracks the merged clip keeps: none when the

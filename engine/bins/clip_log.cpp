@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/timecode/frame_arithmetic.h"
 #include "engine/timecode/rate_conversion.h"
 #include "engine/timecode/timecode.h"
 
@@ -22,19 +23,10 @@ std::string field(std::string_view text) {
 }
 
 std::optional<std::int64_t> sum(std::optional<std::int64_t> a, std::optional<std::int64_t> b) {
-  std::int64_t result = 0;
-  if (!a || !b || __builtin_add_overflow(*a, *b, &result)) {
+  if (!a || !b) {
     return std::nullopt;
   }
-  return result;
-}
-
-std::optional<std::int64_t> difference(std::int64_t a, std::int64_t b) {
-  std::int64_t result = 0;
-  if (__builtin_sub_overflow(a, b, &result)) {
-    return std::nullopt;
-  }
-  return result;
+  return timecode::checked_add(*a, *b);
 }
 
 }  // namespace
@@ -67,13 +59,13 @@ std::string clip_log_line(const catalogue::ClipRecord& picture, const catalogue:
   const bool no_clip_marks = trim == TrimPreference::no_trim;
   const std::int64_t mark_in = no_clip_marks ? t.audio_in : t.clip_in;
   const std::int64_t mark_out = no_clip_marks ? t.audio_out : t.clip_out;
-  const std::optional<std::int64_t> stretch = difference(mark_out, mark_in);
+  const std::optional<std::int64_t> stretch = timecode::checked_sub(mark_out, mark_in);
 
   std::optional<std::int64_t> sound_at_picture_start;
   if (sound.source_frame && sound.source_timebase && rate) {
     sound_at_picture_start =
         sum(timecode::to_picture_frames(*sound.source_frame, *sound.source_timebase, *rate),
-            difference(t.video_start, t.audio_start));
+            timecode::checked_sub(t.video_start, t.audio_start));
   }
 
   std::string line;

@@ -2,24 +2,38 @@
 
 #include <algorithm>
 
+#include "engine/bins/audio_choice.h"
+
 namespace pairloom::bins {
 
-std::vector<LookAgain> pairs_from_other_bins(const std::vector<SyncedPair>& pairs) {
+namespace {
+
+std::string in_bin_path(const catalogue::ClipRecord& record) {
+  return "\"" + record.name + "\" in bin \"" +
+         (record.bin_path.empty() ? record.bin.value_or("") : record.bin_path) + "\"";
+}
+
+}  // namespace
+
+std::size_t bins_most_pairs_share(const std::vector<SyncedPair>& pairs) {
   std::vector<std::size_t> shared;
   shared.reserve(pairs.size());
   for (const SyncedPair& pair : pairs) {
     shared.push_back(pair.shared_bins);
   }
-  // The count that more than half of the pairs reach: the (n/2 + 1)-th
-  // largest.
-  std::vector<LookAgain> warnings;
   if (shared.empty()) {
-    return warnings;
+    return 0;
   }
+  // The (n/2 + 1)-th largest.
   const std::size_t rank = shared.size() / 2;
   std::nth_element(shared.begin(), shared.begin() + static_cast<std::ptrdiff_t>(rank), shared.end(),
                    std::greater<>());
-  const std::size_t most = shared[rank];
+  return shared[rank];
+}
+
+std::vector<LookAgain> pairs_from_other_bins(const std::vector<SyncedPair>& pairs) {
+  std::vector<LookAgain> warnings;
+  const std::size_t most = bins_most_pairs_share(pairs);
   if (most == 0) {
     return warnings;
   }
@@ -30,6 +44,36 @@ std::vector<LookAgain> pairs_from_other_bins(const std::vector<SyncedPair>& pair
                                          " enclosing bins with it where most synced pairs share " +
                                          std::to_string(most)});
     }
+  }
+  return warnings;
+}
+
+std::vector<LookAgain> multiclips_from_other_bins(
+    const std::vector<multiclips::MulticlipGroup>& groups,
+    const std::vector<catalogue::ClipRecord>& pictures, std::size_t most_shared) {
+  std::vector<LookAgain> warnings;
+  if (most_shared == 0) {
+    return warnings;
+  }
+  for (std::size_t position = 0; position < groups.size(); ++position) {
+    const multiclips::MulticlipGroup& group = groups[position];
+    std::size_t least = most_shared;
+    for (std::size_t i = 0; i < group.members.size(); ++i) {
+      for (std::size_t j = i + 1; j < group.members.size(); ++j) {
+        least = std::min(
+            least, bins_in_common(pictures.at(group.members[i]), pictures.at(group.members[j])));
+      }
+    }
+    if (least >= most_shared) {
+      continue;
+    }
+    std::string text = "Multiclip " + group.number + " joins angles from bins that share " +
+                       std::to_string(least) + " enclosing bins where most synced pairs share " +
+                       std::to_string(most_shared) + ":";
+    for (std::size_t k = 0; k < group.members.size(); ++k) {
+      text += (k == 0 ? " " : ", ") + in_bin_path(pictures.at(group.members[k]));
+    }
+    warnings.push_back({position, std::move(text)});
   }
   return warnings;
 }

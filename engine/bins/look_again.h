@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/catalogue/clip_record.h"
+#include "engine/multiclips/multiclip_assembly.h"
+
 namespace pairloom::bins {
 
 // One synced pair: the bins its picture and its sound share, and how the
@@ -24,9 +27,22 @@ struct LookAgain {
   std::string text;  // one line, naming both clips and both bin paths
 };
 
+// The largest count of shared bins that more than half of the pairs reach; 0
+// for no pairs.
+[[nodiscard]] std::size_t bins_most_pairs_share(const std::vector<SyncedPair>& pairs);
+
 // The pairs sharing fewer bins than a strict majority of all pairs share at
 // least: for the largest count k that more than half of the pairs reach, every
 // pair below k, in the order given. None when k is 0.
 [[nodiscard]] std::vector<LookAgain> pairs_from_other_bins(const std::vector<SyncedPair>& pairs);
+
+// A multiclip whose angles come from bins as far apart as a pair worth a
+// second look: one whose least alike two angles (`pictures` at its members)
+// share fewer enclosing bins than `most_shared`, the count most synced pairs
+// share. One warning per such multiclip, naming every angle with its bin path;
+// `clip` is the multiclip's position in `groups`. None when `most_shared` is 0.
+[[nodiscard]] std::vector<LookAgain> multiclips_from_other_bins(
+    const std::vector<multiclips::MulticlipGroup>& groups,
+    const std::vector<catalogue::ClipRecord>& pictures, std::size_t most_shared);
 
 }  // namespace pairloom::bins

@@ -1,25 +1,13 @@
 #include "engine/bins/sync_timing.h"
 
+#include <algorithm>
 #include <cmath>
-#include <limits>
 
+#include "engine/timecode/frame_arithmetic.h"
 #include "engine/timecode/rate_conversion.h"
 #include "engine/trace/trace.h"
 
 namespace pairloom::bins {
-namespace {
-
-__extension__ using Wide = __int128;
-
-constexpr Wide lowest = std::numeric_limits<std::int64_t>::min();
-constexpr Wide highest = std::numeric_limits<std::int64_t>::max();
-
-bool fits(Wide value) {
-  return value >= lowest && value <= highest;
-}
-
-}  // namespace
-
 std::optional<TimingInputs> timing_inputs(const catalogue::ClipRecord& picture,
                                           const catalogue::ClipRecord& sound,
                                           catalogue::TimecodeField picture_frame,
@@ -44,44 +32,45 @@ std::optional<SyncTiming> compute_sync_timing(const TimingInputs& in) {
       timecode::to_picture_frames(in.sound_duration, in.sound_timebase, in.picture_timebase);
   // The offset slips the sound's start by whole sound frames, as in matching;
   // the slipped start is then counted in picture frames.
-  const Wide slipped_frame = Wide{in.sound_frame} + in.offset_adjustment;
-  const auto slipped = fits(slipped_frame)
-                           ? timecode::to_picture_frames(static_cast<std::int64_t>(slipped_frame),
-                                                         in.sound_timebase, in.picture_timebase)
-                           : std::nullopt;
+  const std::optional<std::int64_t> slipped_frame =
+      timecode::checked_add(in.sound_frame, in.offset_adjustment);
+  const auto slipped = slipped_frame ? timecode::to_picture_frames(
+                                           *slipped_frame, in.sound_timebase, in.picture_timebase)
+                                     : std::nullopt;
   if (!frame || !duration || !slipped)
     return std::nullopt;
 
-  const Wide syncoffset = Wide{*slipped} - in.picture_frame;
-  const Wide video_start = syncoffset < 0 ? -syncoffset : 0;
-  const Wide audio_start = syncoffset < 0 ? 0 : syncoffset;
-  const Wide video_end = video_start + in.picture_duration;
-  const Wide audio_end = audio_start + *duration;
-  const Wide later_start = video_start > audio_start ? video_start : audio_start;
-  const Wide earlier_end = video_end < audio_end ? video_end : audio_end;
-  const Wide later_end = video_end < audio_end ? audio_end : video_end;
-  for (const Wide value : {syncoffset, video_start, audio_start, video_end, audio_end}) {
-    if (!fits(value))
-      return std::nullopt;
-  }
-  const auto narrow = [](Wide value) { return static_cast<std::int64_t>(value); };
+  const std::optional<std::int64_t> syncoffset = timecode::checked_sub(*slipped, in.picture_frame);
+  if (!syncoffset)
+    return std::nullopt;
+  const std::optional<std::int64_t> video_start =
+      *syncoffset < 0 ? timecode::checked_negate(*syncoffset) : 0;
+  const std::int64_t audio_start = *syncoffset < 0 ? 0 : *syncoffset;
+  const std::optional<std::int64_t> video_end =
+      video_start ? timecode::checked_add(*video_start, in.picture_duration) : std::nullopt;
+  const std::optional<std::int64_t> audio_end = timecode::checked_add(audio_start, *duration);
+  if (!video_end || !audio_end)
+    return std::nullopt;
+  const std::int64_t later_start = std::max(*video_start, audio_start);
+  const std::int64_t earlier_end = std::min(*video_end, *audio_end);
+  const std::int64_t later_end = std::max(*video_end, *audio_end);
 
   SyncTiming t;
   t.adjusted_audio_frame = *frame;
   t.adjusted_audio_duration = *duration;
-  t.syncoffset = narrow(syncoffset);
-  t.video_start = narrow(video_start);
-  t.video_end = narrow(video_end);
-  t.audio_start = narrow(audio_start);
-  t.audio_end = narrow(audio_end);
-  t.clip_duration = narrow(later_end);
+  t.syncoffset = *syncoffset;
+  t.video_start = *video_start;
+  t.video_end = *video_end;
+  t.audio_start = audio_start;
+  t.audio_end = *audio_end;
+  t.clip_duration = later_end;
   switch (in.trim) {
     case TrimPreference::common_duration:
     case TrimPreference::no_trim:
-      t.clip_in = narrow(later_start);
-      t.clip_out = narrow(earlier_end);
-      t.audio_in = narrow(later_start);
-      t.audio_out = narrow(earlier_end);
+      t.clip_in = later_start;
+      t.clip_out = earlier_end;
+      t.audio_in = later_start;
+      t.audio_out = earlier_end;
       t.item_in = in.sound_in;
       t.item_out = in.sound_out;
       if (in.trim == TrimPreference::no_trim) {
@@ -93,7 +82,7 @@ std::optional<SyncTiming> compute_sync_timing(const TimingInputs& in) {
       t.clip_in = t.video_start;
       t.clip_out = t.video_end;
       t.audio_in = -1;
-      t.audio_out = narrow(earlier_end);
+      t.audio_out = earlier_end;
       t.item_in = t.video_start > in.sound_in ? t.video_start : in.sound_in;
       t.item_out = t.video_end < in.sound_out ? t.video_end : in.sound_out;
       break;

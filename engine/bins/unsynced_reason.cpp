@@ -18,9 +18,12 @@ std::string quoted(std::string_view text) {
   return "\"" + std::string(text) + "\"";
 }
 
+std::string path_of(const catalogue::ClipRecord& record) {
+  return record.bin_path.empty() ? record.bin.value_or("") : record.bin_path;
+}
+
 std::string in_bin_path(const catalogue::ClipRecord& record) {
-  return quoted(record.name) + " in bin " +
-         quoted(record.bin_path.empty() ? record.bin.value_or("") : record.bin_path);
+  return quoted(record.name) + " in bin " + quoted(path_of(record));
 }
 
 // The picture's own way of writing timecode (drop-frame or not).
@@ -99,6 +102,12 @@ const char* reason_code(UnsyncedReasonKind kind) {
       return "cannot_line_up";
     case UnsyncedReasonKind::element_missing:
       return "element_missing";
+    case UnsyncedReasonKind::unreadable:
+      return "unreadable";
+    case UnsyncedReasonKind::file_unknown:
+      return "file_unknown";
+    case UnsyncedReasonKind::outside_marks:
+      return "outside_marks";
     case UnsyncedReasonKind::no_sound_match:
       return "no_sound_match";
   }
@@ -131,29 +140,36 @@ SoundTimeline::SoundTimeline(const std::vector<catalogue::ClipRecord>& sounds,
 }
 
 UnsyncedReason SoundTimeline::explain_no_candidate(const catalogue::ClipRecord& picture) const {
-  const auto field = choice_.picture.value_or(catalogue::TimecodeField::source);
-  const auto p0 = catalogue::frame_of(picture, field);
-  const auto rate = catalogue::timebase_of(picture, field);
-  if (!choice_.picture || !p0 || !rate || *rate <= 0) {
-    return {UnsyncedReasonKind::no_timecode,
-            "it has no " + std::string(catalogue::preference_text(field))};
+  std::optional<PictureSpan> span;
+  if (choice_.picture) {
+    span = picture_span(picture, *choice_.picture, *choice_.picture);
   }
-  const std::int64_t p1 = narrowed(Wide{*p0} + picture.duration);
+  return explain_no_candidate(span, display_of(picture));
+}
+
+UnsyncedReason SoundTimeline::explain_no_candidate(const std::optional<PictureSpan>& picture,
+                                                   timecode::DisplayFormat format) const {
+  const auto field = choice_.picture.value_or(catalogue::TimecodeField::source);
+  if (!choice_.picture || !picture || picture->timebase <= 0) {
+    return {UnsyncedReasonKind::no_timecode,
+            "it has no " + std::string(catalogue::preference_text(field)), std::nullopt,
+            std::nullopt};
+  }
+  const std::int64_t p0 = picture->frame;
+  const std::int64_t rate = picture->timebase;
+  const std::int64_t p1 = narrowed(Wide{p0} + picture->duration);
   const auto tc = [&](std::int64_t frames) {
-    return timecode::to_timecode(frames, static_cast<double>(*rate), display_of(picture));
-  };
-  const auto span = [&](std::int64_t from, std::int64_t to) {
-    return timecode::to_timecode(to - from, static_cast<double>(*rate),
-                                 timecode::DisplayFormat::non_drop_frame);
+    return timecode::to_timecode(frames, static_cast<double>(rate), format);
   };
   const std::string sound_tc = std::string(
       catalogue::preference_text(choice_.sound.value_or(catalogue::TimecodeField::source)));
   if (placed_.empty()) {
-    return {UnsyncedReasonKind::no_overlap, "no sound clip carries " + sound_tc};
+    return {UnsyncedReasonKind::no_overlap, "no sound clip carries " + sound_tc, std::nullopt,
+            std::nullopt};
   }
 
-  const Time t0{*p0, *rate};
-  const Time t1{p1, *rate};
+  const Time t0{p0, rate};
+  const Time t1{p1, rate};
   const auto first_after =
       static_cast<std::size_t>(std::lower_bound(placed_.begin(), placed_.end(), t0,
                                                 [](const Placed& placed, const Time& t) {
@@ -170,36 +186,51 @@ UnsyncedReason SoundTimeline::explain_no_candidate(const catalogue::ClipRecord& 
     const catalogue::ClipRecord& sound = *overlapping->record;
     const SoundSpan exact{overlapping->start.frames, overlapping->end.frames,
                           overlapping->start.timebase};
-    const std::int64_t whole_start = narrowed(floor_div(exact.start, exact.timebase) * Wide{*rate});
+    const std::int64_t whole_start = narrowed(floor_div(exact.start, exact.timebase) * Wide{rate});
     return {UnsyncedReasonKind::under_one_second,
             in_bin_path(sound) + " runs over it by " +
-                std::to_string(overlap_frames(exact, *p0, p1, *rate)) +
+                std::to_string(overlap_frames(exact, p0, p1, rate)) +
                 " frames, but sound is matched by whole seconds: its start counts as " +
                 tc(whole_start) + " and its length as " +
                 std::to_string(narrowed(floor_div(sound.duration, exact.timebase))) +
-                " seconds, which do not reach the picture's " + tc(*p0) + " to " + tc(p1)};
+                " seconds, which do not reach the picture's " + tc(p0) + " to " + tc(p1),
+            std::nullopt, std::nullopt};
   }
+  return nearest_on_either_side(first_after, p0, p1, rate, tc(p0) + " to " + tc(p1));
+}
 
-  std::string text = "no sound clip runs over its " +
-                     std::string(catalogue::preference_text(field)) + " " + tc(*p0) + " to " +
-                     tc(p1);
+UnsyncedReason SoundTimeline::nearest_on_either_side(std::size_t first_after, std::int64_t p0,
+                                                     std::int64_t p1, std::int64_t rate,
+                                                     const std::string& picture_span) const {
+  const auto nearest = [&](const Placed& placed, std::int64_t from, std::int64_t to) {
+    return NearestSound{placed.record->name, path_of(*placed.record), to - from,
+                        timecode::to_timecode(to - from, static_cast<double>(rate),
+                                              timecode::DisplayFormat::non_drop_frame)};
+  };
+  const auto field = choice_.picture.value_or(catalogue::TimecodeField::source);
+  UnsyncedReason reason{UnsyncedReasonKind::no_overlap,
+                        "no sound clip runs over its " +
+                            std::string(catalogue::preference_text(field)) + " " + picture_span,
+                        std::nullopt, std::nullopt};
   if (first_after > 0) {
     const Placed& before = placed_[latest_end_[first_after - 1]];
-    const std::int64_t end = at_rate(before.end.frames, before.end.timebase, *rate);
-    text += "; nearest before: " + in_bin_path(*before.record) + ", ending " + span(end, *p0) +
-            " before it";
+    const std::int64_t end = at_rate(before.end.frames, before.end.timebase, rate);
+    reason.nearest_before = nearest(before, end, p0);
+    reason.text += "; nearest before: " + in_bin_path(*before.record) + ", ending " +
+                   reason.nearest_before->gap + " before it";
   } else {
-    text += "; no sound clip before it";
+    reason.text += "; no sound clip before it";
   }
   if (first_after < placed_.size()) {
     const Placed& after = placed_[first_after];
-    const std::int64_t start = at_rate(after.start.frames, after.start.timebase, *rate);
-    text += "; nearest after: " + in_bin_path(*after.record) + ", starting " + span(p1, start) +
-            " after it";
+    const std::int64_t start = at_rate(after.start.frames, after.start.timebase, rate);
+    reason.nearest_after = nearest(after, p1, start);
+    reason.text += "; nearest after: " + in_bin_path(*after.record) + ", starting " +
+                   reason.nearest_after->gap + " after it";
   } else {
-    text += "; no sound clip after it";
+    reason.text += "; no sound clip after it";
   }
-  return {UnsyncedReasonKind::no_overlap, text};
+  return reason;
 }
 
 UnsyncedReason explain_several_candidates(
@@ -224,7 +255,7 @@ UnsyncedReason explain_several_candidates(
               timecode::to_timecode(c.duration, timebase, timecode::DisplayFormat::non_drop_frame) +
               ")";
     }
-    return {UnsyncedReasonKind::monos_not_merged, text};
+    return {UnsyncedReasonKind::monos_not_merged, text, std::nullopt, std::nullopt};
   }
 
   const auto field = choice.picture.value_or(catalogue::TimecodeField::source);
@@ -254,7 +285,7 @@ UnsyncedReason explain_several_candidates(
   text += "; they are not mono files of one take";
   text += "; " + std::to_string(with_most) + " share the most bins with it (" +
           std::to_string(most_bins) + ")";
-  return {UnsyncedReasonKind::several_candidates, text};
+  return {UnsyncedReasonKind::several_candidates, text, std::nullopt, std::nullopt};
 }
 
 }  // namespace pairloom::bins

@@ -6,11 +6,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/bins/audio_start_index.h"
 #include "engine/catalogue/clip_record.h"
 #include "engine/catalogue/timecode_field.h"
+#include "engine/timecode/timecode.h"
 
 namespace pairloom::bins {
 
@@ -22,12 +25,30 @@ enum class UnsyncedReasonKind {
   no_timecode,         // the picture lacks the chosen timecode
   cannot_line_up,      // chosen, but the timecodes cannot be set against each other
   element_missing,     // its clip element is not in the working copy
+  unreadable,          // a clip item without name, marks, file or start
+  file_unknown,        // a clip item whose file the project does not describe as needed
+  outside_marks,       // sound runs over the camera file, but not over the clip item's marks
   no_sound_match,      // sync by sound found no match (or could not read the media)
+};
+
+// The nearest sound clip before or after a picture that none overlaps.
+struct NearestSound {
+  std::string name;
+  std::string bin_path;
+  // Picture frames between the sound's end and the picture's start (before),
+  // or between the picture's end and the sound's start (after), and the same
+  // as a span of timecode ("00:00:05:00").
+  std::int64_t gap_frames = 0;
+  std::string gap;
 };
 
 struct UnsyncedReason {
   UnsyncedReasonKind kind = UnsyncedReasonKind::no_overlap;
   std::string text;  // one line, without the clip's name
+  // With no_overlap: the nearest sound clips, none when there is none on
+  // that side.
+  std::optional<NearestSound> nearest_before = std::nullopt;
+  std::optional<NearestSound> nearest_after = std::nullopt;
 };
 
 // The code of a kind in the report for programs: "no_overlap", ...
@@ -46,6 +67,10 @@ class SoundTimeline {
   // clip that overlaps it under the one-second rule, or the nearest sound clip
   // before and after it and how far they are.
   [[nodiscard]] UnsyncedReason explain_no_candidate(const catalogue::ClipRecord& picture) const;
+  // The same for a span of picture (a camera file's, in sequence syncing),
+  // its timecodes written in `format`; none means it lacks the timecode.
+  [[nodiscard]] UnsyncedReason explain_no_candidate(const std::optional<PictureSpan>& picture,
+                                                    timecode::DisplayFormat format) const;
 
   // Whether it still stands for `sounds` (a merge of mono records changes
   // the catalogue's size).
@@ -65,6 +90,11 @@ class SoundTimeline {
     const catalogue::ClipRecord* record;
   };
   static bool earlier(const Time& a, const Time& b);
+  // The reason when none overlaps [p0, p1) at `rate`: the sound placed last
+  // before `first_after` and the one there.
+  [[nodiscard]] UnsyncedReason nearest_on_either_side(std::size_t first_after, std::int64_t p0,
+                                                      std::int64_t p1, std::int64_t rate,
+                                                      const std::string& picture_span) const;
   std::vector<Placed> placed_;           // by start
   std::vector<std::size_t> latest_end_;  // for each place, the placed clip ending last up to it
   catalogue::TimecodeChoice choice_;

@@ -52,6 +52,57 @@ void trace_source_timecode(const document::Node& timecode, const FileRecord& rec
   trace::line(line);
 }
 
+// Reads a `timecode` element of kind "source" into the record: its frame,
+// timebase, display format and reel name.
+void read_source_timecode(const document::Node& timecode, FileRecord& record) {
+  const TimecodeValues values = read_timecode(timecode, "source", record.name);
+  record.source_timebase = values.timebase;
+  if (!values.timebase) {
+    record.source_frame.reset();
+  } else if (values.frame) {
+    record.source_frame = values.frame;
+  }
+  if (auto format = child_path_text(timecode, {"displayformat"})) {
+    record.source_displayformat = *format;
+  }
+  if (auto reel = child_path_text(timecode, {"reel", "name"})) {
+    record.source_reelname = *reel;
+  }
+  trace_source_timecode(timecode, record);
+}
+
+// Reads a `timecode` element of kind "aux1", "aux2" or "sound" into the
+// record's frame and timebase of that kind (both none when it has a timebase
+// but no frame); other kinds are ignored.
+void read_other_timecode(const document::Node& timecode, const std::string& kind,
+                         FileRecord& record) {
+  std::optional<std::int64_t>* timebase = nullptr;
+  std::optional<std::int64_t>* frame = nullptr;
+  if (kind == "aux1") {
+    timebase = &record.aux1_timebase;
+    frame = &record.aux1_frame;
+  } else if (kind == "aux2") {
+    timebase = &record.aux2_timebase;
+    frame = &record.aux2_frame;
+  } else if (kind == "sound") {
+    timebase = &record.sound_timebase;
+    frame = &record.sound_frame;
+  } else {
+    return;
+  }
+  TimecodeValues values = read_timecode(timecode, kind, record.name);
+  if (values.timebase && !values.frame) {
+    trace::line("file " + record.name + ": the " + kind + " timecode has no frame");
+    values.timebase.reset();
+  }
+  *timebase = values.timebase;
+  *frame = values.timebase ? values.frame : std::nullopt;
+  if (trace::enabled()) {
+    trace::line("  " + kind + " timecode frame " +
+                (frame->has_value() ? std::to_string(**frame) : std::string("none")));
+  }
+}
+
 }  // namespace
 
 std::optional<FileRecord> make_file_record(const document::Node& file) {
@@ -110,46 +161,9 @@ std::optional<FileRecord> make_file_record(const document::Node& file,
     }
     const std::string kind = child_path_text(timecode, {"source"}).value_or("source");
     if (kind == "source") {
-      const TimecodeValues values = read_timecode(timecode, kind, record.name);
-      record.source_timebase = values.timebase;
-      if (!values.timebase) {
-        record.source_frame.reset();
-      } else if (values.frame) {
-        record.source_frame = values.frame;
-      }
-      if (auto format = child_path_text(timecode, {"displayformat"})) {
-        record.source_displayformat = *format;
-      }
-      if (auto reel = child_path_text(timecode, {"reel", "name"})) {
-        record.source_reelname = *reel;
-      }
-      trace_source_timecode(timecode, record);
-      continue;
-    }
-    std::optional<std::int64_t>* timebase = nullptr;
-    std::optional<std::int64_t>* frame = nullptr;
-    if (kind == "aux1") {
-      timebase = &record.aux1_timebase;
-      frame = &record.aux1_frame;
-    } else if (kind == "aux2") {
-      timebase = &record.aux2_timebase;
-      frame = &record.aux2_frame;
-    } else if (kind == "sound") {
-      timebase = &record.sound_timebase;
-      frame = &record.sound_frame;
+      read_source_timecode(timecode, record);
     } else {
-      continue;
-    }
-    TimecodeValues values = read_timecode(timecode, kind, record.name);
-    if (values.timebase && !values.frame) {
-      trace::line("file " + record.name + ": the " + kind + " timecode has no frame");
-      values.timebase.reset();
-    }
-    *timebase = values.timebase;
-    *frame = values.timebase ? values.frame : std::nullopt;
-    if (trace::enabled()) {
-      trace::line("  " + kind + " timecode frame " +
-                  (frame->has_value() ? std::to_string(**frame) : std::string("none")));
+      read_other_timecode(timecode, kind, record);
     }
   }
   return record;

@@ -41,6 +41,10 @@ void adopt(xmlNodePtr node, xmlDocPtr doc);
 // still point at.
 void link_last_child(xmlNodePtr parent, xmlNodePtr node);
 
+// The first child of a node that may have real children; null for other
+// nodes (entity references point their `children` at a declaration instead).
+xmlNodePtr first_child(xmlNodePtr node);
+
 // The state of the document that owns `node`.
 DocumentState& state_of(xmlNodePtr node);
 

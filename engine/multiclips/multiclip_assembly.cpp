@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/catalogue/clip_record.h"
@@ -19,6 +19,7 @@
 #include "engine/catalogue/timecode_field.h"
 #include "engine/document/document.h"
 #include "engine/multiclips/overlap_index.h"
+#include "engine/timecode/frame_arithmetic.h"
 #include "engine/timecode/rate_conversion.h"
 #include "engine/trace/trace.h"
 
@@ -88,27 +89,14 @@ Node new_multiclip_element(const Node& context, const std::string& number,
 
 constexpr std::string_view progress_heading = "Making Multiclips...";
 
-std::int64_t clamped_difference(std::int64_t a, std::int64_t b) {
-  std::int64_t difference = 0;
-  if (__builtin_sub_overflow(a, b, &difference)) {
-    return b < 0 ? std::numeric_limits<std::int64_t>::max()
-                 : std::numeric_limits<std::int64_t>::min();
-  }
-  return difference;
-}
-
-void trace_line(const std::string& text) {
-  trace::line(text);
-}
-
 // Appends `suffix` to the element's `id`; an element without one is left as it
 // is (there is no id to extend) and the trace says so.
 void append_to_id(Node element, std::string_view suffix) {
   const std::optional<std::string> id = element.attribute("id");
   if (!id) {
     if (trace::enabled()) {
-      trace_line("multiclip: a <" + element.name() + "> without an id keeps no suffix \"" +
-                 std::string(suffix) + "\"");
+      trace::line("multiclip: a <" + element.name() + "> without an id keeps no suffix \"" +
+                  std::string(suffix) + "\"");
     }
     return;
   }
@@ -179,308 +167,405 @@ class CameraIndex {
   std::vector<OverlapIndex> indexes_;
 };
 
-}  // namespace
+// The angle copies of a group's merged clips, in group order, with each
+// angle's media delay.
+struct Angles {
+  std::vector<Node> copies;
+  std::vector<std::int64_t> media_delays;
+};
 
-MulticlipResult make_multiclips(const MulticlipInput& input, OperationHost& host) {
-  MulticlipResult result;
-  document::Document& xml_clone = input.working_copy;
-  std::vector<ClipRecord>& bin_video_clips = input.pictures;
-  const std::optional<catalogue::TimecodeField>& video_frame = input.picture_timecode;
-  const std::int64_t total = static_cast<std::int64_t>(bin_video_clips.size());
-
-  std::optional<Node> xmeml = xml_clone.first_match("xmeml");
-  if (!xmeml) {
-    trace_line("multiclips: the working copy has no xmeml element");
-    return result;
+// Appends `suffix` to the ids of a clip's picture clip item and sound clip
+// items and to the text of its `linkclipref`s.
+void append_to_clip_item_ids(const Node& clip, std::string_view suffix) {
+  if (const std::optional<Node> picture_item = clip.first_match("./media/video/track/clipitem")) {
+    append_to_id(*picture_item, suffix);
   }
+  for (Node sound_item : clip.all_matches("./media/audio/track/clipitem")) {
+    append_to_id(sound_item, suffix);
+  }
+  for (Node reference : clip.select_all("linkclipref")) {
+    append_to_text(reference, suffix);
+  }
+}
 
-  // The import options and the "Multiclips" bin, added also when no multiclip
-  // is made.
-  const Node bin_children = append_multiclip_bin(*xmeml);
-
-  host.progress_start(progress_heading, total);
-  const bool watched = host.watched();
-
-  // The first media file record of each id, for the sound of a merged clip. A
-  // record without an id (empty) cannot be referred to.
-  std::unordered_map<std::string_view, const FileRecord*> file_by_id;
-  file_by_id.reserve(input.files.size());
-  for (const FileRecord& file : input.files) {
-    if (!file.id.empty()) {
-      file_by_id.emplace(file.id, &file);
+// One run of the grouping over the picture records: the look-ups it builds
+// once and the multiclips it adds one group at a time.
+class MulticlipRun {
+ public:
+  MulticlipRun(const MulticlipInput& input, Node bin_children)
+      : input_(input),
+        pictures_(input.pictures),
+        bin_children_(bin_children),
+        sound_field_(input.sound_timecode.value_or(catalogue::TimecodeField::source)),
+        index_(picture_ranges(), input.pictures, input.within_bin),
+        most_candidates_(static_cast<std::size_t>(most_angles() - 1)) {
+    // The first media file record of each id, for the sound of a merged
+    // clip. A record without an id (empty) cannot be referred to.
+    file_by_id_.reserve(input.files.size());
+    for (const FileRecord& file : input.files) {
+      if (!file.id.empty()) {
+        file_by_id_.emplace(file.id, &file);
+      }
+    }
+    if (!input.picture_timecode) {
+      trace::line("multiclips: no picture timecode chosen, so no clip has a start");
+    }
+    if (trace::enabled()) {
+      trace::line("Making multiclips of up to " + std::to_string(most_angles()) + " angles from " +
+                  std::to_string(pictures_.size()) + " picture clips");
     }
   }
 
-  const auto start_of = [&](const ClipRecord& record) -> std::optional<std::int64_t> {
-    if (!video_frame) {
+  // Makes the multiclip of the picture at `position` and the cameras that
+  // overlap it, numbered `number`, when its merged clip, its sound and its
+  // group allow one.
+  void group_around(std::size_t position, const std::string& number) {
+    const ClipRecord& picture = pictures_[position];
+    if (picture.used_in_multiclip || !picture.merged_clip) {
+      return;
+    }
+    const FileRecord* sound = sound_file_of(*picture.merged_clip);
+    if (sound == nullptr) {
+      return;
+    }
+    if (!sound_start_for(picture, *sound)) {
+      trace::line("multiclip: the sound file \"" + sound->id + "\" of \"" + picture.name +
+                  "\" has no start under the chosen sound timecode to measure media delays from");
+      return;
+    }
+    const std::optional<std::int64_t> start = start_of(picture);
+    if (!start) {
+      return;
+    }
+    const std::vector<std::size_t> candidates =
+        index_.candidates(position, TimecodeRange{*start, picture.duration}, most_candidates_);
+    if (candidates.empty()) {
+      return;
+    }
+    const std::vector<std::size_t> group = in_angle_order(position, candidates);
+    result_.last_members = group;
+
+    std::size_t base_position = position;
+    if (pictures_[group.front()].defaultangle < picture.defaultangle) {
+      base_position = group.front();
+    }
+    const std::optional<std::string> base_id = usable_base_id(pictures_[base_position], number);
+    if (!base_id) {
+      return;
+    }
+    const Angles angles = copy_angles(group, *sound, number);
+    add_multiclip(*pictures_[base_position].merged_clip, *base_id, group, angles, number);
+  }
+
+  MulticlipResult take_result() { return std::move(result_); }
+
+ private:
+  [[nodiscard]] std::int64_t most_angles() const {
+    return std::max<std::int64_t>(input_.number_of_angles, 2);
+  }
+
+  // A picture's start under the chosen picture timecode; none without a
+  // choice or when the picture lacks the timecode.
+  [[nodiscard]] std::optional<std::int64_t> start_of(const ClipRecord& record) const {
+    if (!input_.picture_timecode) {
       return std::nullopt;
     }
-    return catalogue::frame_of(record, *video_frame);
-  };
-  if (!video_frame) {
-    trace_line("multiclips: no picture timecode chosen, so no clip has a start");
+    return catalogue::frame_of(record, *input_.picture_timecode);
   }
+
   // The sound file's start under the chosen sound timecode, slipped by the
-  // offset and counted in the member's picture frames, so that a media delay is
-  // a difference of two picture positions even when the sound timecode runs at
-  // another rate (30 fps sound beside 23.976 picture). Before the choice the
-  // source timecode counts. None when the file lacks the timecode.
-  const catalogue::TimecodeField sound_field =
-      input.sound_timecode.value_or(catalogue::TimecodeField::source);
-  const auto sound_start_for = [&](const ClipRecord& record,
-                                   const FileRecord& sound) -> std::optional<std::int64_t> {
-    const std::optional<std::int64_t> frame = catalogue::frame_of(sound, sound_field);
-    const std::optional<std::int64_t> sound_timebase = catalogue::timebase_of(sound, sound_field);
+  // offset and counted in the member's picture frames, so that a media delay
+  // is a difference of two picture positions even when the sound timecode
+  // runs at another rate (30 fps sound beside 23.976 picture). Before the
+  // choice the source timecode counts. None when the file lacks the timecode.
+  [[nodiscard]] std::optional<std::int64_t> sound_start_for(const ClipRecord& record,
+                                                            const FileRecord& sound) const {
+    const std::optional<std::int64_t> frame = catalogue::frame_of(sound, sound_field_);
+    const std::optional<std::int64_t> sound_timebase = catalogue::timebase_of(sound, sound_field_);
     const std::optional<std::int64_t> picture_timebase =
-        video_frame ? catalogue::timebase_of(record, *video_frame) : std::nullopt;
+        input_.picture_timecode ? catalogue::timebase_of(record, *input_.picture_timecode)
+                                : std::nullopt;
     if (!frame) {
       return std::nullopt;
     }
-    std::int64_t slipped = 0;
-    const std::int64_t offset = input.offsets ? input.offsets->of(record) : input.offset_adjustment;
-    if (__builtin_add_overflow(*frame, offset, &slipped)) {
-      return std::nullopt;
-    }
-    if (!sound_timebase || !picture_timebase) {
+    const std::int64_t offset =
+        input_.offsets ? input_.offsets->of(record) : input_.offset_adjustment;
+    const std::optional<std::int64_t> slipped = timecode::checked_add(*frame, offset);
+    if (!slipped || !sound_timebase || !picture_timebase) {
       return slipped;
     }
-    return timecode::to_picture_frames(slipped, *sound_timebase, *picture_timebase);
-  };
+    return timecode::to_picture_frames(*slipped, *sound_timebase, *picture_timebase);
+  }
 
-  std::vector<std::optional<TimecodeRange>> ranges(bin_video_clips.size());
-  for (std::size_t i = 0; i < bin_video_clips.size(); ++i) {
-    const ClipRecord& record = bin_video_clips[i];
-    const std::optional<std::int64_t> start = start_of(record);
-    if (start && !record.used_in_multiclip) {
-      ranges[i] = TimecodeRange{*start, record.duration};
+  // Each picture's span under the chosen timecode; none for a picture
+  // without a start or already used in a multiclip.
+  [[nodiscard]] std::vector<std::optional<TimecodeRange>> picture_ranges() const {
+    std::vector<std::optional<TimecodeRange>> ranges(pictures_.size());
+    for (std::size_t position = 0; position < pictures_.size(); ++position) {
+      const ClipRecord& record = pictures_[position];
+      const std::optional<std::int64_t> start = start_of(record);
+      if (start && !record.used_in_multiclip) {
+        ranges[position] = TimecodeRange{*start, record.duration};
+      }
+    }
+    return ranges;
+  }
+
+  // The media file of the merged clip's last sound clip item; none when it
+  // has no sound clip item or its file is not catalogued.
+  [[nodiscard]] const FileRecord* sound_file_of(const Node& merged) const {
+    const std::optional<Node> sound_file =
+        merged.all_matches("./media/audio/track/clipitem/file").last();
+    if (!sound_file) {
+      return nullptr;
+    }
+    const std::optional<std::string> file_id = sound_file->attribute("id");
+    if (!file_id) {
+      return nullptr;
+    }
+    const auto found = file_by_id_.find(*file_id);
+    return found != file_by_id_.end() ? found->second : nullptr;
+  }
+
+  // The picture and its candidates in angle order; members equal in both
+  // keys keep their candidate order, so a run is reproducible.
+  [[nodiscard]] std::vector<std::size_t> in_angle_order(
+      std::size_t position, const std::vector<std::size_t>& candidates) const {
+    std::vector<std::size_t> group{position};
+    group.insert(group.end(), candidates.begin(), candidates.end());
+    std::stable_sort(group.begin(), group.end(), [this](std::size_t left, std::size_t right) {
+      const ClipRecord& left_record = pictures_[left];
+      const ClipRecord& right_record = pictures_[right];
+      if (left_record.defaultangle != right_record.defaultangle) {
+        return left_record.defaultangle < right_record.defaultangle;
+      }
+      return left_record.name < right_record.name;
+    });
+    return group;
+  }
+
+  // The id of the base's merged clip. A multiclip clip needs a base merged
+  // clip with an id and a picture clip item with `fielddominance` to hold the
+  // `multiclip` element; without them the group is left out before anything
+  // is added, and there is no id.
+  [[nodiscard]] static std::optional<std::string> usable_base_id(const ClipRecord& base,
+                                                                 const std::string& number) {
+    if (!base.merged_clip) {
+      trace::line("multiclip " + number + ": the base clip \"" + base.name +
+                  "\" has no merged clip; the group is skipped");
+      return std::nullopt;
+    }
+    const std::optional<std::string> base_id = base.merged_clip->attribute("id");
+    if (!base_id) {
+      trace::line("multiclip " + number + ": the merged clip of \"" + base.name +
+                  "\" has no id; the group is skipped");
+      return std::nullopt;
+    }
+    if (!base.merged_clip->first_match("./media/video/track/clipitem/fielddominance")) {
+      trace::line("multiclip " + number + ": the merged clip of \"" + base.name +
+                  "\" has no picture clip item with fielddominance; the group is skipped");
+      return std::nullopt;
+    }
+    return base_id;
+  }
+
+  // The angles: copies of the members' merged clips, in group order, each
+  // with its picture start less the sound's start.
+  [[nodiscard]] Angles copy_angles(const std::vector<std::size_t>& group, const FileRecord& sound,
+                                   const std::string& number) const {
+    Angles angles;
+    for (const std::size_t member : group) {
+      const ClipRecord& record = pictures_[member];
+      if (!record.merged_clip) {
+        trace::line("multiclip " + number + ": \"" + record.name +
+                    "\" has no merged clip and gets no angle");
+        continue;
+      }
+      angles.copies.push_back(record.merged_clip->deep_copy());
+      // Every member has a start: the picture was asked for candidates by its
+      // start, and only records with a start are candidates.
+      angles.media_delays.push_back(timecode::saturating_sub(
+          start_of(record).value_or(0), sound_start_for(record, sound).value_or(0)));
+    }
+    return angles;
+  }
+
+  // Adds the multiclip clip of `group`, a copy of the base's merged clip, to
+  // the "Multiclips" bin, marks the members used and records its line.
+  void add_multiclip(const Node& base_clip, const std::string& base_id,
+                     const std::vector<std::size_t>& group, const Angles& angles,
+                     const std::string& number) {
+    const std::string new_id = base_id + " Multiclip" + number;
+    const Node multiclip_clip = new_multiclip_clip(base_clip, new_id);
+    const std::vector<std::int64_t> durations = suffix_angles(angles.copies, number);
+    const Node multiclip =
+        place_multiclip_element(multiclip_clip, number, new_id, angles.media_delays.front());
+    place_sound_media_delays(multiclip_clip, number);
+    place_angles(multiclip_clip, multiclip, angles, number);
+
+    std::string line = "Multiclip " + number + " contains the clip angles ";
+    for (std::size_t k = 0; k < group.size(); ++k) {
+      line += (k == 0 ? "\"" : " and \"") + pictures_[group[k]].name + "\"";
+    }
+    result_.lines.push_back(line);
+    result_.groups.push_back({number, group});
+
+    reset_timing(multiclip_clip, durations, number);
+    for (const std::size_t member : group) {
+      pictures_[member].used_in_multiclip = true;
+      index_.remove(member);
+    }
+    result_.last_angles = angles.copies;
+    trace::line(line + ", as " + new_id);
+  }
+
+  // The multiclip clip: a copy of the base merged clip, in the bin, with the
+  // new id, "6" on its clip items' ids and no `defaultangle`.
+  [[nodiscard]] Node new_multiclip_clip(const Node& base_clip, const std::string& new_id) const {
+    Node multiclip_clip = base_clip.deep_copy();
+    if (std::optional<Node> update = multiclip_clip.first_match("./updatebehavior")) {
+      update->set_text_content("add");
+    }
+    bin_children_.append_child(multiclip_clip);
+    multiclip_clip.set_attribute("id", new_id);
+    append_to_clip_item_ids(multiclip_clip, "6");
+    // Nothing refers into the fresh copy, so what it drops is freed at once.
+    multiclip_clip.select_all("defaultangle").erase();
+    return multiclip_clip;
+  }
+
+  // Gives each angle "4" on its id and "4" and its number on its clip items'
+  // ids. Returns the angles' durations (an angle without one is left out).
+  [[nodiscard]] static std::vector<std::int64_t> suffix_angles(const std::vector<Node>& angles,
+                                                               const std::string& number) {
+    std::vector<std::int64_t> durations;
+    for (std::size_t j = 0; j < angles.size(); ++j) {
+      const Node& angle = angles[j];
+      if (const std::optional<Node> duration = angle.first_match("./duration")) {
+        durations.push_back(catalogue::leading_integer(duration->text_content()));
+      } else {
+        trace::line("multiclip " + number + ": angle " + std::to_string(j + 1) +
+                    " has no duration");
+      }
+      append_to_id(angle, "4");
+      append_to_clip_item_ids(angle, "4" + std::to_string(j + 1));
+    }
+    return durations;
+  }
+
+  // The multiclip element and the media delay of the first angle, right
+  // after the picture clip item's fielddominance. Returns the element,
+  // which holds one empty "angle".
+  static Node place_multiclip_element(const Node& multiclip_clip, const std::string& number,
+                                      const std::string& new_id, std::int64_t first_delay) {
+    const Node multiclip = new_multiclip_element(multiclip_clip, number, new_id);
+    if (const std::optional<Node> field_dominance =
+            multiclip_clip.first_match("./media/video/track/clipitem/fielddominance")) {
+      field_dominance->insert_after(document::NodeList(
+          {multiclip, multiclip_clip.new_text(" "),
+           multiclip_clip.new_element("mediadelay", std::to_string(first_delay))}));
+    } else {
+      trace::line("multiclip " + number +
+                  ": its picture clip item has no fielddominance to place the multiclip after");
+    }
+    return multiclip;
+  }
+
+  // A media delay of 0 and a reference to the multiclip after each sound
+  // clip item's itemhistory.
+  static void place_sound_media_delays(const Node& multiclip_clip, const std::string& number) {
+    const document::NodeList sound_histories =
+        multiclip_clip.all_matches("./media/audio/track/clipitem/itemhistory");
+    for (Node history : sound_histories) {
+      const Node reference = multiclip_clip.new_element("multiclip");
+      reference.set_attribute("id", "Multiclip " + number + " ");
+      history.insert_after(document::NodeList({multiclip_clip.new_element("mediadelay", "0"),
+                                               multiclip_clip.new_text(" "), reference}));
+    }
+    if (sound_histories.empty() &&
+        !multiclip_clip.all_matches("./media/audio/track/clipitem").empty()) {
+      trace::line("multiclip " + number +
+                  ": its sound clip items have no itemhistory to place their media delay after");
     }
   }
-  CameraIndex index(ranges, bin_video_clips, input.within_bin);
 
-  const std::int64_t most_angles = std::max<std::int64_t>(input.number_of_angles, 2);
-  const auto most_candidates = static_cast<std::size_t>(most_angles - 1);
-  if (trace::enabled()) {
-    trace_line("Making multiclips of up to " + std::to_string(most_angles) + " angles from " +
-               std::to_string(bin_video_clips.size()) + " picture clips");
+  // One `angle` element per angle copy, the first the multiclip's own empty
+  // one, each copy with its media delay after its picture itemhistory.
+  static void place_angles(const Node& multiclip_clip, const Node& multiclip, const Angles& angles,
+                           const std::string& number) {
+    Node angle_element = *multiclip.child_element("angle");
+    for (std::size_t j = 0; j < angles.copies.size(); ++j) {
+      if (j > 0) {
+        const Node next_angle = multiclip_clip.new_element("angle");
+        angle_element.insert_after(next_angle);
+        angle_element = next_angle;
+      }
+      angle_element.append_child(angles.copies[j]);
+      if (std::optional<Node> history =
+              angle_element.first_match("./clip/media/video/track/clipitem/itemhistory")) {
+        history->insert_after(
+            multiclip_clip.new_element("mediadelay", std::to_string(angles.media_delays[j])));
+      } else {
+        trace::line("multiclip " + number + ": angle " + std::to_string(j + 1) +
+                    " has no picture itemhistory; its media delay is left out");
+      }
+    }
   }
 
+  // Timing reset: the multiclip and its angles play from their start to the
+  // longest angle's duration.
+  static void reset_timing(const Node& multiclip_clip, const std::vector<std::int64_t>& durations,
+                           const std::string& number) {
+    set_texts(multiclip_clip.select_all("in"), "-1");
+    set_texts(multiclip_clip.select_all("out"), "-1");
+    set_texts(multiclip_clip.select_all("start"), "0");
+    if (!durations.empty()) {
+      set_texts(multiclip_clip.select_all("end"),
+                std::to_string(*std::max_element(durations.begin(), durations.end())));
+    } else {
+      trace::line("multiclip " + number + ": no angle has a duration; end marks are kept");
+    }
+    set_texts(multiclip_clip.select_all("ismasterclip"), "FALSE");
+    set_texts(multiclip_clip.select_all("syncoffset"), "0");
+  }
+
+  const MulticlipInput& input_;
+  std::vector<ClipRecord>& pictures_;
+  Node bin_children_;
+  catalogue::TimecodeField sound_field_;
+  std::unordered_map<std::string_view, const FileRecord*> file_by_id_;
+  CameraIndex index_;
+  std::size_t most_candidates_;
+  MulticlipResult result_;
+};
+
+}  // namespace
+
+MulticlipResult make_multiclips(const MulticlipInput& input, OperationHost& host) {
+  std::optional<Node> xmeml = input.working_copy.first_match("xmeml");
+  if (!xmeml) {
+    trace::line("multiclips: the working copy has no xmeml element");
+    return {};
+  }
+  // The import options and the "Multiclips" bin, added also when no
+  // multiclip is made.
+  const Node bin_children = append_multiclip_bin(*xmeml);
+
+  const std::int64_t total = static_cast<std::int64_t>(input.pictures.size());
+  host.progress_start(progress_heading, total);
+  const bool watched = host.watched();
+  MulticlipRun run(input, bin_children);
   std::int64_t clip_position = 0;
-  for (std::size_t v_position = 0; v_position < bin_video_clips.size(); ++v_position) {
+  for (std::size_t position = 0; position < input.pictures.size(); ++position) {
     ++clip_position;
     if (watched) {
       host.progress_advance();
       host.progress_message(std::string(progress_heading) + " Clip " +
                             std::to_string(clip_position) + " of " + std::to_string(total) + "\n");
     }
-
-    ClipRecord& v = bin_video_clips[v_position];
-    if (v.used_in_multiclip || !v.merged_clip) {
-      continue;
-    }
-    Node merged = *v.merged_clip;
-
-    // The sound: the media file of the merged clip's last sound clip item.
-    const FileRecord* sound = nullptr;
-    if (const std::optional<Node> sound_file =
-            merged.all_matches("./media/audio/track/clipitem/file").last()) {
-      if (const std::optional<std::string> file_id = sound_file->attribute("id")) {
-        const auto found = file_by_id.find(*file_id);
-        if (found != file_by_id.end()) {
-          sound = found->second;
-        }
-      }
-    }
-    if (sound == nullptr) {
-      continue;
-    }
-    if (!sound_start_for(v, *sound)) {
-      trace_line("multiclip: the sound file \"" + sound->id + "\" of \"" + v.name +
-                 "\" has no start under the chosen sound timecode to measure media delays from");
-      continue;
-    }
-    const std::optional<std::int64_t> v_start = start_of(v);
-    if (!v_start) {
-      continue;
-    }
-
-    const std::vector<std::size_t> candidates =
-        index.candidates(v_position, TimecodeRange{*v_start, v.duration}, most_candidates);
-    if (candidates.empty()) {
-      continue;
-    }
-
-    // The group in angle order; members equal in both keys keep their
-    // candidate order, so a run is reproducible.
-    std::vector<std::size_t> group{v_position};
-    group.insert(group.end(), candidates.begin(), candidates.end());
-    std::stable_sort(group.begin(), group.end(), [&](std::size_t a, std::size_t b) {
-      const ClipRecord& ra = bin_video_clips[a];
-      const ClipRecord& rb = bin_video_clips[b];
-      if (ra.defaultangle != rb.defaultangle) {
-        return ra.defaultangle < rb.defaultangle;
-      }
-      return ra.name < rb.name;
-    });
-    result.last_members = group;
-
-    std::size_t base_position = v_position;
-    if (bin_video_clips[group.front()].defaultangle < v.defaultangle) {
-      base_position = group.front();
-    }
-    const ClipRecord& base = bin_video_clips[base_position];
-    const std::string number = std::to_string(clip_position);
-
-    // A multiclip clip needs a base merged clip with an id and a picture clip
-    // item with `fielddominance` to hold the `multiclip` element; without them
-    // the group is left out before anything is added.
-    if (!base.merged_clip) {
-      trace_line("multiclip " + number + ": the base clip \"" + base.name +
-                 "\" has no merged clip; the group is skipped");
-      continue;
-    }
-    merged = *base.merged_clip;
-    const std::optional<std::string> base_id = merged.attribute("id");
-    if (!base_id) {
-      trace_line("multiclip " + number + ": the merged clip of \"" + base.name +
-                 "\" has no id; the group is skipped");
-      continue;
-    }
-    if (!merged.first_match("./media/video/track/clipitem/fielddominance")) {
-      trace_line("multiclip " + number + ": the merged clip of \"" + base.name +
-                 "\" has no picture clip item with fielddominance; the group is skipped");
-      continue;
-    }
-
-    // The angles: copies of the members' merged clips, in group order.
-    std::vector<Node> angles;
-    std::vector<std::int64_t> media_delays;
-    for (std::size_t member : group) {
-      const ClipRecord& record = bin_video_clips[member];
-      if (!record.merged_clip) {
-        trace_line("multiclip " + number + ": \"" + record.name +
-                   "\" has no merged clip and gets no angle");
-        continue;
-      }
-      angles.push_back(record.merged_clip->deep_copy());
-      // Every member has a start: v was asked for candidates by its start, and
-      // only records with a start are candidates.
-      media_delays.push_back(clamped_difference(start_of(record).value_or(0),
-                                                sound_start_for(record, *sound).value_or(0)));
-    }
-
-    // The multiclip clip.
-    Node mc = merged.deep_copy();
-    if (std::optional<Node> update = mc.first_match("./updatebehavior")) {
-      update->set_text_content("add");
-    }
-    bin_children.append_child(mc);
-    const std::string new_id = *base_id + " Multiclip" + number;
-    mc.set_attribute("id", new_id);
-
-    if (const std::optional<Node> picture_item = mc.first_match("./media/video/track/clipitem")) {
-      append_to_id(*picture_item, "6");
-    }
-    for (Node sound_item : mc.all_matches("./media/audio/track/clipitem")) {
-      append_to_id(sound_item, "6");
-    }
-    for (Node reference : mc.select_all("linkclipref")) {
-      append_to_text(reference, "6");
-    }
-    // Nothing refers into the fresh copy, so what it drops is freed at once.
-    mc.select_all("defaultangle").erase();
-
-    std::vector<std::int64_t> durations;
-    for (std::size_t j = 0; j < angles.size(); ++j) {
-      Node angle = angles[j];
-      if (const std::optional<Node> duration = angle.first_match("./duration")) {
-        durations.push_back(catalogue::leading_integer(duration->text_content()));
-      } else {
-        trace_line("multiclip " + number + ": angle " + std::to_string(j + 1) + " has no duration");
-      }
-      append_to_id(angle, "4");
-      const std::string suffix = "4" + std::to_string(j + 1);
-      if (const std::optional<Node> picture_item =
-              angle.first_match("./media/video/track/clipitem")) {
-        append_to_id(*picture_item, suffix);
-      }
-      for (Node sound_item : angle.all_matches("./media/audio/track/clipitem")) {
-        append_to_id(sound_item, suffix);
-      }
-      for (Node reference : angle.select_all("linkclipref")) {
-        append_to_text(reference, suffix);
-      }
-    }
-
-    // The multiclip element and the media delay of the first angle, right
-    // after the picture clip item's fielddominance.
-    const Node m = new_multiclip_element(mc, number, new_id);
-    if (const std::optional<Node> field_dominance =
-            mc.first_match("./media/video/track/clipitem/fielddominance")) {
-      field_dominance->insert_after(
-          document::NodeList({m, mc.new_text(" "),
-                              mc.new_element("mediadelay", std::to_string(media_delays.front()))}));
-    } else {
-      trace_line("multiclip " + number +
-                 ": its picture clip item has no fielddominance to place the multiclip after");
-    }
-
-    const document::NodeList sound_histories =
-        mc.all_matches("./media/audio/track/clipitem/itemhistory");
-    for (Node history : sound_histories) {
-      const Node reference = mc.new_element("multiclip");
-      reference.set_attribute("id", "Multiclip " + number + " ");
-      history.insert_after(
-          document::NodeList({mc.new_element("mediadelay", "0"), mc.new_text(" "), reference}));
-    }
-    if (sound_histories.empty() && !mc.all_matches("./media/audio/track/clipitem").empty()) {
-      trace_line("multiclip " + number +
-                 ": its sound clip items have no itemhistory to place their media delay after");
-    }
-
-    Node angle_element = *m.child_element("angle");
-    for (std::size_t j = 0; j < angles.size(); ++j) {
-      if (j > 0) {
-        const Node next_angle = mc.new_element("angle");
-        angle_element.insert_after(next_angle);
-        angle_element = next_angle;
-      }
-      angle_element.append_child(angles[j]);
-      if (std::optional<Node> history =
-              angle_element.first_match("./clip/media/video/track/clipitem/itemhistory")) {
-        history->insert_after(mc.new_element("mediadelay", std::to_string(media_delays[j])));
-      } else {
-        trace_line("multiclip " + number + ": angle " + std::to_string(j + 1) +
-                   " has no picture itemhistory; its media delay is left out");
-      }
-    }
-
-    std::string line = "Multiclip " + number + " contains the clip angles ";
-    for (std::size_t k = 0; k < group.size(); ++k) {
-      line += (k == 0 ? "\"" : " and \"") + bin_video_clips[group[k]].name + "\"";
-    }
-    result.lines.push_back(line);
-
-    // Timing reset: the multiclip and its angles play from their start.
-    set_texts(mc.select_all("in"), "-1");
-    set_texts(mc.select_all("out"), "-1");
-    set_texts(mc.select_all("start"), "0");
-    if (!durations.empty()) {
-      set_texts(mc.select_all("end"),
-                std::to_string(*std::max_element(durations.begin(), durations.end())));
-    } else {
-      trace_line("multiclip " + number + ": no angle has a duration; end marks are kept");
-    }
-    set_texts(mc.select_all("ismasterclip"), "FALSE");
-    set_texts(mc.select_all("syncoffset"), "0");
-
-    for (std::size_t member : group) {
-      bin_video_clips[member].used_in_multiclip = true;
-      index.remove(member);
-    }
-    result.last_angles = angles;
-    trace_line(line + ", as " + new_id);
+    run.group_around(position, std::to_string(clip_position));
   }
-  return result;
+  return run.take_result();
 }
 
 }  // namespace pairloom::multiclips

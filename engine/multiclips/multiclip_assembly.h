@@ -45,9 +45,18 @@ struct MulticlipInput {
   const catalogue::PictureOffsets* offsets = nullptr;
 };
 
+// One multiclip made: its number and its members (positions in the pictures)
+// in angle order.
+struct MulticlipGroup {
+  std::string number;
+  std::vector<std::size_t> members;
+};
+
 struct MulticlipResult {
   // "Multiclip N contains the clip angles "A" and "B"", one per multiclip.
   std::vector<std::string> lines;
+  // Every multiclip made, in the order of `lines`.
+  std::vector<MulticlipGroup> groups;
   // The last group built: its members (positions in the pictures) in angle
   // order, and its angle copies.
   std::vector<std::size_t> last_members;

@@ -1,21 +1,15 @@
 #include "engine/multiclips/overlap_index.h"
 
 #include <algorithm>
-#include <limits>
+
+#include "engine/timecode/frame_arithmetic.h"
 
 namespace pairloom::multiclips {
 namespace {
 
-constexpr std::int64_t lowest = std::numeric_limits<std::int64_t>::min();
-constexpr std::int64_t highest = std::numeric_limits<std::int64_t>::max();
-
 // start + duration, clamped instead of wrapping for values read from hostile files.
 std::int64_t range_end(const TimecodeRange& range) {
-  std::int64_t end = 0;
-  if (__builtin_add_overflow(range.start, range.duration, &end)) {
-    return range.duration > 0 ? highest : lowest;
-  }
-  return end;
+  return timecode::saturating_add(range.start, range.duration);
 }
 
 }  // namespace
@@ -39,7 +33,7 @@ OverlapIndex::OverlapIndex(const std::vector<std::optional<TimecodeRange>>& rang
     leaves_ *= 2;
   }
   live_.assign(2 * leaves_, 0);
-  max_end_.assign(2 * leaves_, lowest);
+  max_end_.assign(2 * leaves_, timecode::lowest_frame);
   for (std::size_t slot = 0; slot < entries_.size(); ++slot) {
     live_[leaves_ + slot] = 1;
     max_end_[leaves_ + slot] = entries_[slot].end;
@@ -57,7 +51,7 @@ void OverlapIndex::remove(std::size_t position) {
   std::size_t node = leaves_ + slot_of_position_[position];
   slot_of_position_[position] = SIZE_MAX;
   live_[node] = 0;
-  max_end_[node] = lowest;
+  max_end_[node] = timecode::lowest_frame;
   for (node /= 2; node >= 1; node /= 2) {
     live_[node] = live_[2 * node] + live_[2 * node + 1];
     max_end_[node] = std::max(max_end_[2 * node], max_end_[2 * node + 1]);
@@ -111,7 +105,7 @@ std::vector<std::size_t> OverlapIndex::candidates(std::size_t position, const Ti
     const auto first = std::lower_bound(entries_.begin(), entries_.end(), v_start, by_start_below);
     const auto last = std::upper_bound(entries_.begin(), entries_.end(), v_end, by_start_above);
     collect(1, 0, leaves_, static_cast<std::size_t>(first - entries_.begin()),
-            static_cast<std::size_t>(last - entries_.begin()), lowest, within);
+            static_cast<std::size_t>(last - entries_.begin()), timecode::lowest_frame, within);
   }
   std::erase_if(within, [&](std::size_t p) {
     if (p == position) {

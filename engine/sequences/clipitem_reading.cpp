@@ -1,7 +1,7 @@
 #include "engine/sequences/clipitem_reading.h"
 
 #include "engine/catalogue/leading_integer.h"
-#include "engine/sequences/frame_arithmetic.h"
+#include "engine/timecode/frame_arithmetic.h"
 #include "engine/timecode/timecode.h"
 
 namespace pairloom::sequences {
@@ -55,7 +55,7 @@ std::optional<ClipitemValues> read_clipitem_values(const document::Node& clipite
 }
 
 std::string record_timecode(std::int64_t start, const catalogue::SequenceRecord& sequence) {
-  return timecode::to_timecode(frames_plus(start, sequence.first_frame),
+  return timecode::to_timecode(timecode::saturating_add(start, sequence.first_frame),
                                static_cast<double>(sequence.fcp_rate),
                                timecode::display_format_from_text(sequence.display_format));
 }

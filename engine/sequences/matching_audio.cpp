@@ -10,7 +10,7 @@
 #include "engine/catalogue/timecode_field.h"
 #include "engine/multiclips/multiple_monos.h"
 #include "engine/sequences/clipitem_reading.h"
-#include "engine/sequences/frame_arithmetic.h"
+#include "engine/timecode/frame_arithmetic.h"
 #include "engine/timecode/rate_conversion.h"
 #include "engine/trace/trace.h"
 
@@ -23,6 +23,10 @@ std::string quoted(std::string_view text) {
 
 std::string not_found_line(const std::string& timecode, const std::string& name) {
   return timecode + " Could not find replacement audio for " + quoted(name);
+}
+
+ClipitemMatch not_found(const std::string& timecode, const ClipitemValues& values) {
+  return {MatchKind::not_found, not_found_line(timecode, values.name), std::nullopt, {}};
 }
 
 std::string joined_names(const std::vector<catalogue::ClipRecord>& sounds,
@@ -53,17 +57,18 @@ void prune_by_marks(std::vector<std::size_t>& candidates, const bins::SoundSearc
       continue;
     }
     const std::optional<std::int64_t> start = timecode::to_picture_frames(
-        frames_plus(*frame, sounds.offset_adjustment), *timebase, camera.timebase);
+        timecode::saturating_add(*frame, sounds.offset_adjustment), *timebase, camera.timebase);
     const std::optional<std::int64_t> length =
         timecode::to_picture_frames(sound.duration, *timebase, camera.timebase);
     if (!start || !length) {
       continue;
     }
-    if (frames_plus(camera.frame, values.out) < *start) {
+    if (timecode::saturating_add(camera.frame, values.out) < *start) {
       trace::line("***** this audio was recorded after the out point");
       continue;
     }
-    if (frames_plus(camera.frame, values.in) > frames_plus(*start, *length)) {
+    if (timecode::saturating_add(camera.frame, values.in) >
+        timecode::saturating_add(*start, *length)) {
       trace::line("***** this audio was recorded before the in point");
       continue;
     }
@@ -127,40 +132,40 @@ std::optional<Placed> placed_in_camera_frames(const catalogue::ClipRecord& sound
   if (!frame || !timebase) {
     return std::nullopt;
   }
-  const auto slipped = timecode::to_picture_frames(frames_plus(*frame, offset_adjustment),
-                                                   *timebase, camera.timebase);
+  const auto slipped = timecode::to_picture_frames(
+      timecode::saturating_add(*frame, offset_adjustment), *timebase, camera.timebase);
   const auto adjusted = timecode::to_picture_frames(*frame, *timebase, camera.timebase);
   const auto length = timecode::to_picture_frames(sound.duration, *timebase, camera.timebase);
   if (!slipped || !adjusted || !length) {
     return std::nullopt;
   }
-  return Placed{*adjusted, frames_minus(*slipped, camera.frame), *length};
+  return Placed{*adjusted, timecode::saturating_sub(*slipped, camera.frame), *length};
 }
 
 // Whether the sound covers at least one frame of the clipitem's in to out.
 bool covers(const ClipitemSound& sound, const ClipitemValues& values) {
-  return cut_to_sound({values.in, values.out, 0, frames_minus(values.out, values.in)},
+  return cut_to_sound({values.in, values.out, 0, timecode::saturating_sub(values.out, values.in)},
                       sound.syncoffset, sound.duration)
       .has_value();
 }
 
-// The match of a clipitem that already plays the bin sound clip `a`: its in
-// and out points are the sound's own, at offset 0.
-ClipitemMatch already_playing(const catalogue::ClipRecord& a, const ClipitemValues& values,
+// The match of a clipitem that already plays the bin sound clip `sound`: its
+// in and out points are the sound's own, at offset 0.
+ClipitemMatch already_playing(const catalogue::ClipRecord& sound, const ClipitemValues& values,
                               const std::string& timecode, const MatchingInput& input) {
   trace::line("the file is a bin sound clip's");
   const std::optional<std::size_t> record = input.audio_records.find(values.file_id);
   if (!record) {
-    return {MatchKind::not_found, not_found_line(timecode, values.name), std::nullopt, {}};
+    return not_found(timecode, values);
   }
-  ClipitemSound own{sound_clip_of(a), 0, input.sequence.unique_audio_clips[*record].duration};
+  ClipitemSound own{sound_clip_of(sound), 0, input.sequence.unique_audio_clips[*record].duration};
   if (!covers(own, values)) {
-    return {MatchKind::not_found, not_found_line(timecode, values.name), std::nullopt, {}};
+    return not_found(timecode, values);
   }
   return {MatchKind::previously_synced,
           timecode + " Previously synced " + quoted(values.name) + " in sequence " +
-              quoted(input.sequence.name) + " was synced with " + quoted(a.name) + " in bin " +
-              quoted(a.bin.value_or("")),
+              quoted(input.sequence.name) + " was synced with " + quoted(sound.name) + " in bin " +
+              quoted(sound.bin.value_or("")),
           std::nullopt, std::move(own)};
 }
 
@@ -179,13 +184,90 @@ ClipitemMatch several_found(const std::vector<catalogue::ClipRecord>& sounds,
                 " (a single polyphonic clip of the take is needed instead of the mono clips: " +
                 names + ")",
             std::nullopt,
-            {}};
+            {},
+            candidates};
   }
   return {MatchKind::several,
           timecode + " Found " + count + " audio clips for " + quoted(values.name) +
               " (unable to choose between " + names + ")",
           std::nullopt,
+          {},
+          candidates};
+}
+
+// The match of a clipitem (or the clipitem it refers to, `source`) whose
+// values cannot be read: there is nothing to match on (no name, marks, file
+// or start).
+ClipitemMatch unreadable(const document::Node& clipitem,
+                         const std::optional<document::Node>& source,
+                         const catalogue::SequenceRecord& sequence) {
+  const document::Node& named = source ? *source : clipitem;
+  const std::optional<std::int64_t> start = clipitem_start(named);
+  trace::line("clipitem " + clipitem.attribute("id").value_or("") + " cannot be read");
+  return {MatchKind::not_found,
+          not_found_line(record_timecode(start.value_or(0), sequence), name_for_report(named)),
+          std::nullopt,
           {}};
+}
+
+// The sound clips a camera file's timecode finds, as positions among the
+// bin sound clips, with the camera file's span they were found by (none
+// without a picture and a sound timecode). Several candidates are pruned by
+// the clipitem's marks and then narrowed by the bin and name rules.
+struct Candidates {
+  std::optional<bins::PictureSpan> camera;
+  std::vector<std::size_t> positions;
+};
+Candidates find_candidates(const catalogue::FileRecord& camera_file, const ClipitemValues& values,
+                           MatchingInput& input) {
+  const catalogue::TimecodeChoice choice = input.sounds.choice;
+  Candidates found;
+  if (choice.picture && choice.sound) {
+    found.camera = bins::picture_span(camera_file, *choice.picture, *choice.picture);
+  }
+  if (found.camera) {
+    trace::line("camera file frame " + std::to_string(found.camera->frame) + " timebase " +
+                std::to_string(found.camera->timebase));
+    found.positions = bins::find_audio_candidates(input.sounds, *found.camera);
+  }
+  trace::line("candidates: " + std::to_string(found.positions.size()));
+  if (found.positions.size() > 1) {
+    prune_by_marks(found.positions, input.sounds, *choice.sound, *found.camera, values);
+  }
+  if (found.positions.size() > 1) {
+    narrow_by_bins_and_names(found.positions, input, camera_file);
+  }
+  return found;
+}
+
+// The match of a clipitem with the one sound clip its camera file's
+// timecode found: the sound placed against the camera file, if it covers a
+// frame of the clipitem.
+ClipitemMatch synced_with(const catalogue::ClipRecord& sound, const bins::PictureSpan& camera,
+                          const ClipitemValues& values, const std::string& timecode,
+                          const MatchingInput& input) {
+  if (!input.audio_records.find(values.file_id)) {
+    trace::line("the camera file has no audio record in the sequence");
+    return not_found(timecode, values);
+  }
+  const std::optional<Placed> placed = placed_in_camera_frames(
+      sound, *input.sounds.choice.sound, camera, input.sounds.offset_adjustment);
+  if (!placed) {
+    return not_found(timecode, values);
+  }
+  ClipitemSound own{sound_clip_of(sound), placed->sync_offset, placed->length};
+  trace::line(values.name + " synced with " + sound.name + ": length " +
+              std::to_string(placed->length) + ", sync offset " +
+              std::to_string(placed->sync_offset));
+  if (!covers(own, values)) {
+    trace::line("***** the sound covers no frame of the clipitem");
+    return not_found(timecode, values);
+  }
+  return {MatchKind::synced,
+          timecode + " " + quoted(values.name) + " in sequence " + quoted(input.sequence.name) +
+              " was synced with " + quoted(sound.name) + " in bin " +
+              quoted(sound.bin.value_or("")),
+          placed->adjusted, std::move(own)};
 }
 
 }  // namespace
@@ -199,20 +281,12 @@ ClipitemMatch find_matching_audio(const document::Node& clipitem, MatchingInput&
   const std::optional<ClipitemValues> values =
       source ? read_clipitem_values(*source) : std::nullopt;
   if (!values) {
-    // Nothing to match on: no name, marks, file or start.
-    const document::Node& named = source ? *source : clipitem;
-    const std::optional<std::int64_t> start = clipitem_start(named);
-    trace::line("clipitem " + clipitem.attribute("id").value_or("") + " cannot be read");
-    return {MatchKind::not_found,
-            not_found_line(record_timecode(start.value_or(0), sequence), name_for_report(named)),
-            std::nullopt,
-            {}};
+    return unreadable(clipitem, source, sequence);
   }
   const std::string timecode = record_timecode(values->start, sequence);
   trace::line(timecode + " start " + std::to_string(values->start) + " first frame " +
               std::to_string(sequence.first_frame) + " " + values->name + " file " +
               values->file_id);
-  const auto quoted_sequence = quoted(sequence.name);
 
   // A clipitem that already plays a bin sound clip keeps it.
   if (const std::optional<std::size_t> sound = input.lookups.sounds_by_file.find(values->file_id)) {
@@ -221,57 +295,18 @@ ClipitemMatch find_matching_audio(const document::Node& clipitem, MatchingInput&
 
   const std::optional<std::size_t> camera_position = input.lookups.files.find(values->file_id);
   if (!camera_position) {
-    return {MatchKind::not_found, not_found_line(timecode, values->name), std::nullopt, {}};
+    return not_found(timecode, *values);
   }
-  const catalogue::FileRecord& camera_file = input.sounds.files[*camera_position];
-  const catalogue::TimecodeChoice choice = input.sounds.choice;
-  std::optional<bins::PictureSpan> span;
-  if (choice.picture && choice.sound) {
-    span = bins::picture_span(camera_file, *choice.picture, *choice.picture);
+  const Candidates candidates =
+      find_candidates(input.sounds.files[*camera_position], *values, input);
+  if (candidates.positions.empty()) {
+    return not_found(timecode, *values);
   }
-  std::vector<std::size_t> candidates;
-  if (span) {
-    trace::line("camera file frame " + std::to_string(span->frame) + " timebase " +
-                std::to_string(span->timebase));
-    candidates = bins::find_audio_candidates(input.sounds, *span);
+  if (candidates.positions.size() > 1) {
+    return several_found(input.sounds.sounds, candidates.positions, *values, timecode);
   }
-  trace::line("candidates: " + std::to_string(candidates.size()));
-  if (candidates.size() > 1) {
-    prune_by_marks(candidates, input.sounds, *choice.sound, *span, *values);
-  }
-  if (candidates.empty()) {
-    return {MatchKind::not_found, not_found_line(timecode, values->name), std::nullopt, {}};
-  }
-  if (candidates.size() > 1) {
-    narrow_by_bins_and_names(candidates, input, camera_file);
-  }
-  const std::vector<catalogue::ClipRecord>& sounds = input.sounds.sounds;
-  if (candidates.size() > 1) {
-    return several_found(sounds, candidates, *values, timecode);
-  }
-
-  const catalogue::ClipRecord& s = sounds[candidates.front()];
-  if (!input.audio_records.find(values->file_id)) {
-    trace::line("the camera file has no audio record in the sequence");
-    return {MatchKind::not_found, not_found_line(timecode, values->name), std::nullopt, {}};
-  }
-  const std::optional<Placed> placed =
-      placed_in_camera_frames(s, *choice.sound, *span, input.sounds.offset_adjustment);
-  if (!placed) {
-    return {MatchKind::not_found, not_found_line(timecode, values->name), std::nullopt, {}};
-  }
-  ClipitemSound own{sound_clip_of(s), placed->sync_offset, placed->length};
-  trace::line(values->name + " synced with " + s.name + ": length " +
-              std::to_string(placed->length) + ", sync offset " +
-              std::to_string(placed->sync_offset));
-  if (!covers(own, *values)) {
-    trace::line("***** the sound covers no frame of the clipitem");
-    return {MatchKind::not_found, not_found_line(timecode, values->name), std::nullopt, {}};
-  }
-  return {MatchKind::synced,
-          timecode + " " + quoted(values->name) + " in sequence " + quoted_sequence +
-              " was synced with " + quoted(s.name) + " in bin " + quoted(s.bin.value_or("")),
-          placed->adjusted, std::move(own)};
+  return synced_with(input.sounds.sounds[candidates.positions.front()], *candidates.camera, *values,
+                     timecode, input);
 }
 
 }  // namespace pairloom::sequences

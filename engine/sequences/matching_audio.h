@@ -47,6 +47,9 @@ struct ClipitemMatch {
   std::optional<std::int64_t> adjusted_audio_frame;
   // The clipitem's own sound (previously_synced, synced).
   std::optional<ClipitemSound> sound;
+  // The sound clips left to choose between (several, multiple_monos), as
+  // positions among the bin sound clips.
+  std::vector<std::size_t> candidates = {};
 };
 
 // Matches one clipitem by its own camera file, in and out points. A clipitem

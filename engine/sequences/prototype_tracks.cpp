@@ -7,7 +7,7 @@
 #include "engine/catalogue/leading_integer.h"
 #include "engine/catalogue/sequence_parsing.h"
 #include "engine/sequences/clipitem_reading.h"
-#include "engine/sequences/frame_arithmetic.h"
+#include "engine/timecode/frame_arithmetic.h"
 #include "engine/timecode/timecode.h"
 #include "engine/trace/trace.h"
 
@@ -213,7 +213,7 @@ std::optional<std::int64_t> edit_point(const document::Node& transition) {
   if (aligned == "end") {
     return end;
   }
-  return frames_plus(*start, frames_minus(*end, *start) / 2);
+  return timecode::saturating_add(*start, timecode::saturating_sub(*end, *start) / 2);
 }
 
 // Two clipitems that both stay where the transition between them goes meet
@@ -231,12 +231,12 @@ void meet_at_edit_point(const Transition& transition, std::vector<std::optional<
   }
   SoundCut& before = plans[*transition.before]->cut;
   if (before.end > *edit) {
-    before.out = frames_minus(before.out, frames_minus(before.end, *edit));
+    before.out = timecode::saturating_sub(before.out, timecode::saturating_sub(before.end, *edit));
     before.end = *edit;
   }
   SoundCut& after = plans[*transition.after]->cut;
   if (after.start < *edit) {
-    after.in = frames_plus(after.in, frames_minus(*edit, after.start));
+    after.in = timecode::saturating_add(after.in, timecode::saturating_sub(*edit, after.start));
     after.start = *edit;
   }
   for (const std::size_t p : {*transition.before, *transition.after}) {

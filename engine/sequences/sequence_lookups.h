@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/bins/unsynced_reason.h"
 #include "engine/catalogue/clip_record.h"
 #include "engine/catalogue/file_record.h"
 #include "engine/catalogue/id_index.h"
@@ -49,6 +50,9 @@ struct SequenceLookups {
   // The first clipitem of each id in the loaded document, as it was when the
   // run began; it resolves clipitems written only as a reference.
   catalogue::ClipitemIndex clipitems;
+  // The bin sound clips on one time line, set out when a first clipitem
+  // without sound is explained.
+  std::optional<bins::SoundTimeline> sound_timeline;
 };
 
 }  // namespace pairloom::sequences

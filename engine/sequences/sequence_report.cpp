@@ -41,6 +41,13 @@ SyncReport sequence_report(const std::vector<std::string>& no_timecode_lines,
   if (lines.multiple_monos_found) {
     report.message += "(multiple mono clips were found instead of a single polyphonic clip)\n";
   }
+  if (!lines.reasons.empty()) {
+    report.text += "Why clips were not synced:\n";
+    for (const std::string& line : lines.reasons) {
+      report.text += line + "\n";
+    }
+    report.text += "\n";
+  }
   report.fails = static_cast<std::int64_t>(no_timecode_lines.size() + lines.not_found.size());
   return report;
 }

@@ -15,6 +15,7 @@ struct SequenceReportLines {
   std::vector<std::string> problems;   // sound that covers less than the camera sound
   bool multiple_monos_found = false;   // some take was found as mono files only
   bool sequence_worked_on = false;     // some sequence was synced
+  std::vector<std::string> reasons;    // why each clipitem left without sound got none
 };
 
 // The report: sections for the clips without timecode, the found lines, the
@@ -22,6 +23,8 @@ struct SequenceReportLines {
 // each with its summary line when it is not empty, then the note about mono
 // files. When a sequence was worked on and no clipitem found its sound, the
 // summary says so. `fails` counts the clips without timecode and the not-found lines.
+// After the sections, under its heading "Why clips were not synced:", a line
+// for each reason.
 [[nodiscard]] SyncReport sequence_report(const std::vector<std::string>& no_timecode_lines,
                                          SequenceReportLines lines);
 

@@ -62,12 +62,26 @@ std::optional<document::Node> write_back(const document::Document& xml,
   return written;
 }
 
-SequenceSyncResult sync_sequences(SequenceSyncInput& input, OperationHost& host) {
-  SequenceSyncResult result;
-  result.multi_track_audio_tracks = input.multi_track_audio_tracks;
-  SequenceReportLines lines;
-  const document::NodeList document_sequences = input.xml.select_all("sequence");
+namespace {
 
+// What every step of a run shares: its input, the look-ups over the loaded
+// document, the report lines gathered so far, the result and the host.
+struct SequenceRun {
+  SequenceSyncInput& input;
+  SequenceLookups& lookups;
+  SequenceReportLines& lines;
+  SequenceSyncResult& result;
+  OperationHost& host;
+};
+
+// Each clipitem's own sound, camera track by camera track, by the
+// clipitem's position on its track.
+using TrackSounds = std::vector<std::vector<std::optional<ClipitemSound>>>;
+
+// Disables and copies every sequence's camera audio tracks, counts the
+// clipitems to work on and starts the progress over them.
+void prepare_camera_tracks(SequenceSyncInput& input, SequenceSyncResult& result,
+                           OperationHost& host) {
   host.progress_wait(disabling_text);
   for (catalogue::SequenceRecord& record : input.sequences) {
     const CameraTrackPreparation preparation =
@@ -78,100 +92,165 @@ SequenceSyncResult sync_sequences(SequenceSyncInput& input, OperationHost& host)
                            result.total_clips_to_work_on * result.multi_track_audio_tracks;
   trace::line("progress length: " + std::to_string(result.progress_length));
   host.progress_start(disabling_text, result.progress_length);
+}
+
+// Files a clipitem's match under the report's found or not-found lines.
+void file_match(ClipitemMatch& match, SequenceReportLines& lines, SequenceSyncResult& result) {
+  switch (match.kind) {
+    case MatchKind::previously_synced:
+      lines.found.push_back(std::move(match.line));
+      break;
+    case MatchKind::synced:
+      lines.found.push_back(std::move(match.line));
+      result.adjusted_audio_frame = match.adjusted_audio_frame;
+      break;
+    case MatchKind::multiple_monos:
+      lines.multiple_monos_found = true;
+      lines.not_found.push_back(std::move(match.line));
+      break;
+    case MatchKind::not_found:
+    case MatchKind::several:
+      lines.not_found.push_back(std::move(match.line));
+      break;
+  }
+}
+
+// The first phase: every clipitem of the record's camera track copies finds
+// its own sound.
+TrackSounds find_clipitem_sounds(catalogue::SequenceRecord& record,
+                                 const FirstPositions& audio_records, SequenceRun& run) {
+  trace::line("\n\n1. FINDING MATCHING AUDIO");
+  std::int64_t clip_counter = 0;
+  MatchingInput matching{record, audio_records, run.input.pictures, run.input.sounds, run.lookups};
+  TrackSounds sounds;
+  for (const document::Document& track : record.unique_camera_audio_tracks) {
+    std::vector<std::optional<ClipitemSound>>& track_sounds = sounds.emplace_back();
+    for (const document::Node& clipitem : track.select_all("clipitem")) {
+      ++clip_counter;
+      run.host.progress_advance();
+      if (run.host.watched()) {
+        run.host.progress_message("Finding Audio for Clip " + std::to_string(clip_counter) +
+                                  " of the Sequence... \n");
+      }
+      ClipitemMatch match = find_matching_audio(clipitem, matching);
+      add_clipitem_outcome(clipitem_outcome(clipitem, match, matching), run.result.clipitems,
+                           run.lines.reasons);
+      track_sounds.push_back(std::move(match.sound));
+      file_match(match, run.lines, run.result);
+    }
+  }
+  return sounds;
+}
+
+// The second phase: each camera track copy becomes a prototype of its new
+// tracks. Returns, track by track, the channels of the transitions kept.
+std::vector<std::vector<std::int64_t>> make_prototypes(catalogue::SequenceRecord& record,
+                                                       std::size_t sequence_index,
+                                                       const FirstPositions& audio_records,
+                                                       const TrackSounds& sounds,
+                                                       SequenceRun& run) {
+  trace::line("\n\n2. CREATING PROTOTYPE AUDIO TRACKS");
+  std::int64_t clip_counter = 0;
+  PrototypeInput prototype{record,        sequence_index,
+                           audio_records, run.lookups.clipitems,
+                           clip_counter,  run.result.multi_track_audio_tracks};
+  std::vector<std::vector<std::int64_t>> transition_channels;
+  for (std::size_t track_index = 0; track_index < record.unique_camera_audio_tracks.size();
+       ++track_index) {
+    PrototypeResult made = create_prototype_audio_tracks(
+        record.unique_camera_audio_tracks[track_index], sounds[track_index], prototype, run.host);
+    for (std::string& line : made.problem_lines) {
+      run.lines.problems.push_back(std::move(line));
+    }
+    transition_channels.push_back(std::move(made.transition_channels));
+  }
+  return transition_channels;
+}
+
+// The third phase: each prototype enters the audio section of the working
+// copy `sequence` once per sound channel.
+void add_tracks(catalogue::SequenceRecord& record, std::size_t sequence_index,
+                const document::Node& sequence, const TrackSounds& sounds,
+                const std::vector<std::vector<std::int64_t>>& transition_channels,
+                SequenceRun& run) {
+  const std::optional<document::Node> audio_section = audio_section_of(sequence);
+  if (!audio_section) {
+    return;
+  }
+  std::int64_t track_counter = 0;
+  NewTracksInput tracks{record,
+                        sequence_index,
+                        *audio_section,
+                        run.input.sounds.files,
+                        run.lookups.files,
+                        run.result.multi_track_audio_tracks,
+                        track_counter};
+  for (std::size_t track_index = 0; track_index < record.unique_camera_audio_tracks.size();
+       ++track_index) {
+    const NewTracksResult added =
+        add_new_audio_tracks({record.unique_camera_audio_tracks[track_index], sounds[track_index],
+                              transition_channels[track_index]},
+                             tracks, run.host);
+    run.result.clipitems_placed += added.clipitems_placed;
+  }
+}
+
+// Writes the working copy `sequence` over the record's element in the loaded
+// document; the record's element reference follows the element written.
+void write_over_record(catalogue::SequenceRecord& record, std::size_t sequence_index,
+                       const document::Node& sequence, const document::NodeList& document_sequences,
+                       const document::Document& xml) {
+  const std::optional<document::Node> target =
+      target_of(record, sequence_index, document_sequences);
+  if (!target) {
+    trace::line("the sequence " + record.name + " is no longer in the document: not written");
+    return;
+  }
+  if (const std::optional<document::Node> written = write_back(xml, *target, sequence)) {
+    if (record.sequence) {
+      record.sequence = written;
+    }
+  }
+}
+
+// Syncs one catalogued sequence that holds a working copy: its phases in
+// order, then the write-back, which consumes the working copy.
+void sync_sequence(std::size_t sequence_index, const document::NodeList& document_sequences,
+                   SequenceRun& run) {
+  catalogue::SequenceRecord& record = run.input.sequences[sequence_index];
+  const FirstPositions audio_records = audio_records_by_file(record.unique_audio_clips);
+  run.lines.sequence_worked_on = true;
+
+  const TrackSounds sounds = find_clipitem_sounds(record, audio_records, run);
+  const std::vector<std::vector<std::int64_t>> transition_channels =
+      make_prototypes(record, sequence_index, audio_records, sounds, run);
+
+  trace::line("\n\n3. ADDING NEW AUDIO TRACKS");
+  const std::optional<document::Node> sequence = record.sequence_working_copy->root();
+  if (sequence) {
+    add_tracks(record, sequence_index, *sequence, sounds, transition_channels, run);
+    write_over_record(record, sequence_index, *sequence, document_sequences, run.input.xml);
+  }
+  record.sequence_working_copy.reset();
+  run.host.progress_advance();
+}
+
+}  // namespace
+
+SequenceSyncResult sync_sequences(SequenceSyncInput& input, OperationHost& host) {
+  SequenceSyncResult result;
+  result.multi_track_audio_tracks = input.multi_track_audio_tracks;
+  SequenceReportLines lines;
+  const document::NodeList document_sequences = input.xml.select_all("sequence");
+
+  prepare_camera_tracks(input, result, host);
 
   SequenceLookups lookups(input.xml, input.sounds.files, input.pictures, input.sounds.sounds);
+  SequenceRun run{input, lookups, lines, result, host};
   for (std::size_t sequence_index = 0; sequence_index < input.sequences.size(); ++sequence_index) {
-    catalogue::SequenceRecord& record = input.sequences[sequence_index];
-    if (!record.sequence_working_copy) {
-      continue;
+    if (input.sequences[sequence_index].sequence_working_copy) {
+      sync_sequence(sequence_index, document_sequences, run);
     }
-    const FirstPositions audio_records = audio_records_by_file(record.unique_audio_clips);
-    lines.sequence_worked_on = true;
-
-    trace::line("\n\n1. FINDING MATCHING AUDIO");
-    std::int64_t clip_counter = 0;
-    MatchingInput matching{record, audio_records, input.pictures, input.sounds, lookups};
-    // Each clipitem's own sound, track by track, by its position on the track.
-    std::vector<std::vector<std::optional<ClipitemSound>>> sounds;
-    for (const document::Document& track : record.unique_camera_audio_tracks) {
-      std::vector<std::optional<ClipitemSound>>& own = sounds.emplace_back();
-      for (const document::Node& clipitem : track.select_all("clipitem")) {
-        ++clip_counter;
-        host.progress_advance();
-        if (host.watched()) {
-          host.progress_message("Finding Audio for Clip " + std::to_string(clip_counter) +
-                                " of the Sequence... \n");
-        }
-        ClipitemMatch match = find_matching_audio(clipitem, matching);
-        own.push_back(std::move(match.sound));
-        switch (match.kind) {
-          case MatchKind::previously_synced:
-            lines.found.push_back(std::move(match.line));
-            break;
-          case MatchKind::synced:
-            lines.found.push_back(std::move(match.line));
-            result.adjusted_audio_frame = match.adjusted_audio_frame;
-            break;
-          case MatchKind::multiple_monos:
-            lines.multiple_monos_found = true;
-            lines.not_found.push_back(std::move(match.line));
-            break;
-          case MatchKind::not_found:
-          case MatchKind::several:
-            lines.not_found.push_back(std::move(match.line));
-            break;
-        }
-      }
-    }
-
-    trace::line("\n\n2. CREATING PROTOTYPE AUDIO TRACKS");
-    clip_counter = 0;
-    PrototypeInput prototype{record,        sequence_index,
-                             audio_records, lookups.clipitems,
-                             clip_counter,  result.multi_track_audio_tracks};
-    std::vector<std::vector<std::int64_t>> transition_channels;
-    for (std::size_t t = 0; t < record.unique_camera_audio_tracks.size(); ++t) {
-      PrototypeResult made = create_prototype_audio_tracks(record.unique_camera_audio_tracks[t],
-                                                           sounds[t], prototype, host);
-      for (std::string& line : made.problem_lines) {
-        lines.problems.push_back(std::move(line));
-      }
-      transition_channels.push_back(std::move(made.transition_channels));
-    }
-
-    trace::line("\n\n3. ADDING NEW AUDIO TRACKS");
-    const std::optional<document::Node> sequence = record.sequence_working_copy->root();
-    const std::optional<document::Node> audio_section =
-        sequence ? audio_section_of(*sequence) : std::nullopt;
-    if (audio_section) {
-      std::int64_t track_counter = 0;
-      NewTracksInput tracks{record,         sequence_index,
-                            *audio_section, input.sounds.files,
-                            lookups.files,  result.multi_track_audio_tracks,
-                            track_counter};
-      for (std::size_t t = 0; t < record.unique_camera_audio_tracks.size(); ++t) {
-        const NewTracksResult added = add_new_audio_tracks(
-            {record.unique_camera_audio_tracks[t], sounds[t], transition_channels[t]}, tracks,
-            host);
-        result.clipitems_placed += added.clipitems_placed;
-      }
-    }
-
-    if (sequence) {
-      if (const std::optional<document::Node> target =
-              target_of(record, sequence_index, document_sequences)) {
-        if (const std::optional<document::Node> written =
-                write_back(input.xml, *target, *sequence)) {
-          if (record.sequence) {
-            record.sequence = written;
-          }
-        }
-      } else {
-        trace::line("the sequence " + record.name + " is no longer in the document: not written");
-      }
-    }
-    record.sequence_working_copy.reset();
-    host.progress_advance();
   }
 
   result.report = sequence_report(input.no_timecode_lines, std::move(lines));

@@ -17,6 +17,7 @@
 #include "engine/catalogue/clip_record.h"
 #include "engine/catalogue/sequence_record.h"
 #include "engine/document/document.h"
+#include "engine/sequences/clipitem_outcome.h"
 
 namespace pairloom::sequences {
 
@@ -53,6 +54,8 @@ struct SequenceSyncResult {
   std::optional<std::int64_t> adjusted_audio_frame;
   // The clipitems placed on the new tracks, one per clipitem and track.
   std::int64_t clipitems_placed = 0;
+  // What became of each clipitem of the camera tracks, in the order matched.
+  std::vector<ClipitemOutcome> clipitems;
 };
 
 [[nodiscard]] SequenceSyncResult sync_sequences(SequenceSyncInput& input, OperationHost& host);

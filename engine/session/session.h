@@ -76,6 +76,22 @@ struct CatalogueSummary {
   std::string count_text;
 };
 
+// One clip of the catalogue as `tandrel info --clips` lists it.
+enum class ClipKind { picture, sound };
+struct CataloguedClip {
+  std::string name;
+  std::string bin_path;  // its bin's name and those around it: "Day 02/Picture"
+  ClipKind kind = ClipKind::picture;
+  // The timebase of its source timecode (else of the first timecode it
+  // carries) and, for a picture clip, its frame rate as the clip log writes
+  // it ("29.97"); none when unknown.
+  std::optional<std::int64_t> timebase;
+  std::optional<std::string> fps;
+  std::int64_t duration = 0;  // frames
+  // Each timecode the clip carries, with its start as timecode text.
+  std::vector<std::pair<Timecode, std::string>> timecodes;
+};
+
 class Session;
 
 enum class OpenKind {
@@ -118,6 +134,8 @@ class Session {
   Session& operator=(const Session&) = delete;
 
   [[nodiscard]] CatalogueSummary summary() const;
+  // Every catalogued clip, picture clips first, each in the catalogue's order.
+  [[nodiscard]] std::vector<CataloguedClip> catalogued_clips() const;
   // The timecodes the catalogue was last checked against without a refusal
   // (those asked for at opening when it was refused).
   [[nodiscard]] TimecodeSettings timecodes() const;

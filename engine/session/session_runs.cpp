@@ -274,7 +274,7 @@ SequenceSyncResult run_sequence_sync(const Session& session, document::Document&
   }
   proof::Findings findings = proof::check_project(xml, targets, proof_settings);
   return SequenceSyncResult{settings, SyncedProject(std::move(run.new_xml)), std::move(run.report),
-                            std::move(findings)};
+                            std::move(findings), std::move(run.clipitems)};
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "engine/catalogue/bin_parsing.h"
 #include "engine/session/session.h"
 #include "engine/session/session_state.h"
+#include "engine/timecode/timecode.h"
 
 namespace pairloom::session {
 namespace {
@@ -26,7 +27,54 @@ std::vector<std::pair<Timecode, std::size_t>> timecode_counts(
   return counts;
 }
 
+CataloguedClip catalogued(const catalogue::ClipRecord& clip) {
+  constexpr std::array all = {Timecode::source, Timecode::aux1, Timecode::aux2, Timecode::sound};
+  CataloguedClip listed;
+  listed.name = clip.name;
+  listed.bin_path = clip.bin_path.empty() ? clip.bin.value_or("") : clip.bin_path;
+  listed.kind = clip.kind == catalogue::ClipKind::picture ? ClipKind::picture : ClipKind::sound;
+  listed.duration = clip.duration;
+  if (!clip.ale_fps.empty()) {
+    listed.fps = clip.ale_fps;
+  }
+  timecode::DisplayFormat format =
+      timecode::display_format_from_text(clip.source_displayformat.value_or("NDF"));
+  if (format == timecode::DisplayFormat::unrecognised) {
+    format = timecode::DisplayFormat::non_drop_frame;
+  }
+  for (const Timecode timecode : all) {
+    const auto frame = catalogue::frame_of(clip, timecode);
+    const auto timebase = catalogue::timebase_of(clip, timecode);
+    if (!frame || !timebase || *timebase <= 0) {
+      continue;
+    }
+    if (!listed.timebase) {
+      listed.timebase = timebase;
+    }
+    // Only the source timecode is written drop-frame when the clip says so.
+    listed.timecodes.emplace_back(
+        timecode,
+        timecode::to_timecode(
+            *frame, static_cast<double>(*timebase),
+            timecode == Timecode::source ? format : timecode::DisplayFormat::non_drop_frame));
+  }
+  return listed;
+}
+
 }  // namespace
+
+std::vector<CataloguedClip> Session::catalogued_clips() const {
+  const SessionState& s = *state_;
+  std::vector<CataloguedClip> clips;
+  clips.reserve(s.pictures.size() + s.sounds.size());
+  for (const catalogue::ClipRecord& clip : s.pictures) {
+    clips.push_back(catalogued(clip));
+  }
+  for (const catalogue::ClipRecord& clip : s.sounds) {
+    clips.push_back(catalogued(clip));
+  }
+  return clips;
+}
 
 CatalogueSummary Session::summary() const {
   const SessionState& s = *state_;

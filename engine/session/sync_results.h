@@ -17,12 +17,15 @@
 #include "engine/bins/clip_outcome.h"
 #include "engine/document/document.h"
 #include "engine/proof/finding.h"
+#include "engine/sequences/clipitem_outcome.h"
 #include "engine/session/sync_settings.h"
 
 namespace pairloom::session {
 
 using ClipOutcome = bins::ClipOutcome;
 using ClipOutcomeKind = bins::ClipOutcomeKind;
+using ClipitemOutcome = sequences::ClipitemOutcome;
+using ClipitemMatchKind = sequences::MatchKind;
 
 // Takes the saved text piece by piece; false stops the writing.
 using TextSink = std::function<bool(std::string_view)>;
@@ -75,6 +78,8 @@ struct SequenceSyncResult {
   // What the check of the finished project found wrong with the tracks the
   // run added; empty when all holds. A project with findings must not be kept.
   proof::Findings findings;
+  // One per clipitem of the camera tracks, in the order they were matched.
+  std::vector<ClipitemOutcome> clipitems;
 };
 
 }  // namespace pairloom::session

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 
+#include "engine/timecode/frame_arithmetic.h"
 #include "engine/trace/trace.h"
 
 namespace pairloom::timecode {
@@ -48,12 +49,11 @@ std::optional<std::int64_t> leading_integer(std::string_view field) {
   while (i < field.size() && is_space(field[i])) {
     ++i;
   }
-  std::int64_t value = 0;
-  for (; i < field.size() && field[i] >= '0' && field[i] <= '9'; ++i) {
-    const std::int64_t digit = field[i] - '0';
-    if (__builtin_mul_overflow(value, std::int64_t{10}, &value) ||
-        __builtin_add_overflow(value, digit, &value)) {
-      return std::nullopt;
+  std::optional<std::int64_t> value = 0;
+  for (; i < field.size() && field[i] >= '0' && field[i] <= '9' && value; ++i) {
+    value = checked_mul(*value, 10);
+    if (value) {
+      value = checked_add(*value, field[i] - '0');
     }
   }
   return value;
@@ -61,16 +61,8 @@ std::optional<std::int64_t> leading_integer(std::string_view field) {
 
 // a + b x c, or none when it does not fit.
 std::optional<std::int64_t> add_product(std::int64_t a, std::int64_t b, std::int64_t c) {
-  std::int64_t product = 0;
-  std::int64_t sum = 0;
-  if (__builtin_mul_overflow(b, c, &product) || __builtin_add_overflow(a, product, &sum)) {
-    return std::nullopt;
-  }
-  return sum;
-}
-
-void trace_line(const std::string& text) {
-  trace::line(text);
+  const std::optional<std::int64_t> product = checked_mul(b, c);
+  return product ? checked_add(a, *product) : std::nullopt;
 }
 
 // The four fields of a timecode, in order hours, minutes, seconds, frames.
@@ -159,127 +151,192 @@ std::optional<std::int64_t> rounded_timebase(double timebase) {
   return static_cast<std::int64_t>(std::llround(timebase));
 }
 
-std::optional<std::int64_t> to_frames(std::string_view text, double timebase,
-                                      DisplayFormat format) {
-  const bool tracing = trace::enabled();
+namespace {
+
+// The first four fields of a timecode text and how many fields there are in
+// all (counted up to 5). Every separator counts as ":". `work` is the text
+// with one space appended, so the last field is never empty and there are no
+// empty fields at the end to drop; the fields point into it.
+struct TextFields {
+  std::array<std::string_view, 4> fields{};
+  std::size_t count = 0;
+};
+TextFields split_fields(std::string_view work) {
+  TextFields split;
+  std::size_t start = 0;
+  while (split.count < 5) {
+    const std::size_t end = work.find_first_of(":;.", start);
+    if (split.count < 4) {
+      split.fields[split.count] =
+          work.substr(start, end == std::string_view::npos ? end : end - start);
+    }
+    ++split.count;
+    if (end == std::string_view::npos) {
+      break;
+    }
+    start = end + 1;
+  }
+  return split;
+}
+
+// The four values of a timecode, in order hours, minutes, seconds, frames.
+struct TimecodeValues {
+  std::int64_t hours = 0;
+  std::int64_t minutes = 0;
+  std::int64_t seconds = 0;
+  std::int64_t frames = 0;
+};
+
+// The values read from the fields, first to last, and how many there are.
+struct FieldValues {
+  std::array<std::int64_t, 4> values{};
+  std::size_t count = 0;
+};
+
+// The values of two fields: the first is a run of two-digit groups (1234:10
+// is 12, 34, 10), the last field read when the groups leave room for it.
+// None when a field is too large to count.
+std::optional<FieldValues> read_digit_groups(const TextFields& split) {
+  FieldValues read;
+  const std::optional<std::int64_t> run = leading_integer(split.fields[0]);
+  if (!run) {
+    return std::nullopt;
+  }
+  std::string digits = std::to_string(*run);
+  if (digits.size() % 2 != 0) {
+    digits.insert(digits.begin(), '0');
+  }
+  for (std::size_t i = 0; i < digits.size() && read.count < 4; i += 2) {
+    read.values[read.count++] = (digits[i] - '0') * 10 + (digits[i + 1] - '0');
+  }
+  if (read.count < 4) {
+    const std::optional<std::int64_t> last = leading_integer(split.fields[1]);
+    if (!last) {
+      return std::nullopt;
+    }
+    read.values[read.count++] = *last;
+  }
+  return read;
+}
+
+// The leading integers of the first four fields. None when a field is too
+// large to count.
+std::optional<FieldValues> read_fields(const TextFields& split) {
+  FieldValues read;
+  read.count = split.count < 4 ? split.count : 4;
+  for (std::size_t i = 0; i < read.count; ++i) {
+    const std::optional<std::int64_t> value = leading_integer(split.fields[i]);
+    if (!value) {
+      return std::nullopt;
+    }
+    read.values[i] = *value;
+  }
+  return read;
+}
+
+// The values of the fields, the last one the frames and the ones before it
+// the larger units in turn; missing units are 0. None when a field is too
+// large to count.
+std::optional<TimecodeValues> read_values(const TextFields& split) {
+  const std::optional<FieldValues> read =
+      split.count == 2 ? read_digit_groups(split) : read_fields(split);
+  if (!read) {
+    return std::nullopt;
+  }
+  const std::array<std::int64_t, 4>& values = read->values;
+  const std::size_t count = read->count;
+  return TimecodeValues{count == 4 ? values[0] : 0, count >= 3 ? values[count - 3] : 0,
+                        values[count - 2], values[count - 1]};
+}
+
+// Every label counted at `rate`; none when the count does not fit.
+std::optional<std::int64_t> count_labels(const TimecodeValues& values, std::int64_t rate) {
+  std::optional<std::int64_t> count = add_product(values.frames, values.seconds, rate);
+  if (count) {
+    count = add_product(*count, values.minutes, 60 * rate);
+  }
+  if (count) {
+    count = add_product(*count, values.hours, 3600 * rate);
+  }
+  return count;
+}
+
+// The labels drop-frame skips before the timecode: T ten-minute blocks drop
+// 9 x D labels each, the units minutes D each. None when it does not fit.
+std::optional<std::int64_t> dropped_labels(const TimecodeValues& values, std::int64_t rate) {
+  const std::int64_t dropped = drop_frame_constants(rate).dropped;
+  const std::optional<std::int64_t> blocks = add_product(values.minutes / 10, values.hours, 6);
+  if (!blocks) {
+    return std::nullopt;
+  }
+  return add_product((values.minutes % 10) * dropped, *blocks, 9 * dropped);
+}
+
+// The rate a text is counted at, and the trace of what it counts; none when
+// the text is not timecode or the timebase cannot count frames.
+std::optional<std::int64_t> counting_rate(std::string_view text, double timebase,
+                                          DisplayFormat format, bool tracing) {
   if (text.find_first_of(":;.") == std::string_view::npos) {
     if (tracing) {
-      trace_line("the string " + std::string(text) + " is not timecode");
+      trace::line("the string " + std::string(text) + " is not timecode");
     }
     return std::nullopt;
   }
   const std::optional<std::int64_t> rate = rounded_timebase(timebase);
   if (!rate) {
     if (tracing) {
-      trace_line("the timebase " + std::to_string(timebase) + " of " + std::string(text) +
-                 " cannot count frames");
+      trace::line("the timebase " + std::to_string(timebase) + " of " + std::string(text) +
+                  " cannot count frames");
     }
     return std::nullopt;
   }
   if (tracing) {
-    trace_line("timecode string " + std::string(text) + " at timebase " + std::to_string(*rate) +
-               ", format " + format_text(format));
+    trace::line("timecode string " + std::string(text) + " at timebase " + std::to_string(*rate) +
+                ", format " + format_text(format));
   }
+  return rate;
+}
 
-  // One space is appended, so the last field is never empty and there are no
-  // empty fields at the end to drop; every separator counts as ":".
-  std::string work(text);
-  work += ' ';
-  // The first four fields and how many fields there are in all (counted up to 5).
-  std::array<std::string_view, 4> fields{};
-  std::size_t field_count = 0;
-  {
-    const std::string_view all(work);
-    std::size_t start = 0;
-    while (field_count < 5) {
-      const std::size_t end = all.find_first_of(":;.", start);
-      if (field_count < 4) {
-        fields[field_count] = all.substr(start, end == std::string_view::npos ? end : end - start);
-      }
-      ++field_count;
-      if (end == std::string_view::npos) {
-        break;
-      }
-      start = end + 1;
-    }
+}  // namespace
+
+std::optional<std::int64_t> to_frames(std::string_view text, double timebase,
+                                      DisplayFormat format) {
+  const bool tracing = trace::enabled();
+  const std::optional<std::int64_t> rate = counting_rate(text, timebase, format, tracing);
+  if (!rate) {
+    return std::nullopt;
   }
-
-  std::array<std::int64_t, 4> values{};
-  std::size_t value_count = 0;
-  auto not_countable = [&]() -> std::optional<std::int64_t> {
+  const auto not_countable = [&]() -> std::optional<std::int64_t> {
     if (tracing) {
-      trace_line("the string " + std::string(text) + " has a field too large to count");
+      trace::line("the string " + std::string(text) + " has a field too large to count");
     }
     return std::nullopt;
   };
-  if (field_count == 2) {
-    // The first field is a run of two-digit groups: 1234:10 is 12, 34, 10.
-    const std::optional<std::int64_t> run = leading_integer(fields[0]);
-    if (!run) {
-      return not_countable();
-    }
-    std::string digits = std::to_string(*run);
-    if (digits.size() % 2 != 0) {
-      digits.insert(digits.begin(), '0');
-    }
-    for (std::size_t i = 0; i < digits.size() && value_count < 4; i += 2) {
-      values[value_count++] = (digits[i] - '0') * 10 + (digits[i + 1] - '0');
-    }
-    if (value_count < 4) {
-      const std::optional<std::int64_t> last = leading_integer(fields[1]);
-      if (!last) {
-        return not_countable();
-      }
-      values[value_count++] = *last;
-    }
-  } else {
-    value_count = field_count < 4 ? field_count : 4;
-    for (std::size_t i = 0; i < value_count; ++i) {
-      const std::optional<std::int64_t> value = leading_integer(fields[i]);
-      if (!value) {
-        return not_countable();
-      }
-      values[i] = *value;
-    }
+  std::string work(text);
+  work += ' ';
+  const std::optional<TimecodeValues> values = read_values(split_fields(work));
+  if (!values) {
+    return not_countable();
   }
-
-  const std::int64_t hours = value_count == 4 ? values[0] : 0;
-  const std::int64_t minutes = value_count >= 3 ? values[value_count - 3] : 0;
-  const std::int64_t seconds = values[value_count - 2];
-  const std::int64_t frames = values[value_count - 1];
-
-  std::optional<std::int64_t> count = add_product(frames, seconds, *rate);
-  if (count) {
-    count = add_product(*count, minutes, 60 * *rate);
-  }
-  if (count) {
-    count = add_product(*count, hours, 3600 * *rate);
-  }
+  std::optional<std::int64_t> count = count_labels(*values, *rate);
   if (!count) {
     return not_countable();
   }
-
   if (format == DisplayFormat::drop_frame) {
     if (tracing) {
-      trace_line("frames before drop-frame correction: " + std::to_string(*count));
+      trace::line("frames before drop-frame correction: " + std::to_string(*count));
     }
-    const std::int64_t dropped = drop_frame_constants(*rate).dropped;
-    // T ten-minute blocks drop 9 x D labels each; the units minutes D each.
-    std::optional<std::int64_t> blocks = add_product(minutes / 10, hours, 6);
-    std::optional<std::int64_t> drop;
-    if (blocks) {
-      drop = add_product((minutes % 10) * dropped, *blocks, 9 * dropped);
-    }
+    const std::optional<std::int64_t> drop = dropped_labels(*values, *rate);
     if (!drop) {
       return not_countable();
     }
     *count -= *drop;  // both are non-negative, so this cannot overflow
     if (tracing) {
-      trace_line("frames after drop-frame correction: " + std::to_string(*count));
+      trace::line("frames after drop-frame correction: " + std::to_string(*count));
     }
   }
   if (tracing) {
-    trace_line("frames: " + std::to_string(*count));
+    trace::line("frames: " + std::to_string(*count));
   }
   return count;
 }

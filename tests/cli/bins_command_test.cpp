@@ -126,7 +126,7 @@ TEST_F(BinsCommand, StandardOutputForOneOutputAndStrictStatus) {
   // --json -: the report for programs alone on standard output.
   const ProgramRun json = bins("-o " + path("json.xml") + " --json -");
   ASSERT_EQ(json.status, 0) << json.err;
-  EXPECT_EQ(json.out.rfind("{\n  \"version\": 1,\n  \"command\": \"bins\",", 0), 0U) << json.out;
+  EXPECT_EQ(json.out.rfind("{\n  \"version\": 2,\n  \"command\": \"bins\",", 0), 0U) << json.out;
   EXPECT_EQ(json.out.find("Found audio for"), std::string::npos);
 
   // Two outputs on standard output: wrong usage, nothing written.

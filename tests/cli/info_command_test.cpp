@@ -88,6 +88,43 @@ TEST_F(InfoCommand, DescribesTheCatalogue) {
   }
 }
 
+TEST_F(InfoCommand, ListsEveryCataloguedClip) {
+  const Outcome text = tandrel({"info", "--clips", data("catalogue/nested_bins.xml")});
+  EXPECT_EQ(text.status, 0) << text.err;
+  EXPECT_TRUE(contains(
+      text.out,
+      "Catalogued clips (5):\n"
+      "  picture \"A001_C001\" in bin \"Day 1/Picture\": 25 fps, 250 frames, Source TC "
+      "01:00:00:00, Aux TC 1 00:00:40:00\n"
+      "  picture \"A001_C002\" in bin \"Day 1/Picture\": 29.97 fps, 100 frames, Source TC "
+      "01:00:00:00, Aux TC 1 00:00:40:00\n"
+      "  picture \"Loose <clip>\" in bin \"\": 23.976 fps, 40 frames, Source TC 01:00:00:00, "
+      "Aux TC 1 00:00:40:00\n"
+      "  sound \"Take 1\" in bin \"Day 1/Sound\": timebase 25, 500 frames, Source TC "
+      "00:59:59:20, Sound TC 00:59:59:15\n"
+      "  sound \"Take 2\" in bin \"Day 1/Sound\": timebase 25, 300 frames, Source TC "
+      "00:59:59:20, Sound TC 00:59:59:15\n"))
+      << text.out;
+  // Without --clips the list is left out; with --json it is all there is.
+  EXPECT_FALSE(
+      contains(tandrel({"info", data("catalogue/nested_bins.xml")}).out, "Catalogued clips"));
+  const Outcome json = tandrel({"info", "--json", data("catalogue/nested_bins.xml")});
+  EXPECT_EQ(json.status, 0) << json.err;
+  EXPECT_EQ(json.out.rfind("{\n  \"version\": 2,\n  \"command\": \"info\",", 0), 0U) << json.out;
+  EXPECT_FALSE(contains(json.out, "Picture clips: "));
+  EXPECT_TRUE(contains(json.out,
+                       "      \"name\": \"Take 2\",\n"
+                       "      \"bin_path\": \"Day 1/Sound\",\n"
+                       "      \"kind\": \"sound\",\n"
+                       "      \"timebase\": 25,\n"
+                       "      \"fps\": null,\n"
+                       "      \"duration\": 300,\n"
+                       "      \"timecodes\": {\n"
+                       "        \"Source TC\": \"00:59:59:20\",\n"
+                       "        \"Sound TC\": \"00:59:59:15\"\n"))
+      << json.out;
+}
+
 TEST_F(InfoCommand, TimecodeChoiceAndVerboseTrace) {
   const Outcome run = tandrel({"info", data("catalogue/nested_bins.xml"), "--video-tc", "aux1",
                                "--audio-tc", "sound", "--verbose"});

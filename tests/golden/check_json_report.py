@@ -2,7 +2,7 @@
 """Checks a report for programs: it validates against the schema and agrees
 with the text report of the same run clip by clip (each clip's list line is
 there, each clip not synced has its reason in the reasons section, the counts
-are the summary's).
+are the summary's); for tandrel sequence the same for every clip item.
 
 Usage: check_json_report.py SCHEMA JSON [TEXT_REPORT]
 """
@@ -26,7 +26,33 @@ def reasons_section(text):
     return text[start + 1:end].split("\n")[1:]
 
 
+def check_sequence_agreement(report, text):
+    problems = []
+    lines = set(text.split("\n"))
+    reasons = set(reasons_section(text))
+    counts = report["counts"]
+    if counts["synced"] != summary_count(text, r"^Found audio for (\d+) clips$"):
+        problems.append("synced count differs from the summary")
+    if counts["not_synced"] != summary_count(text, r"^Could not find audio for (\d+) clips$"):
+        problems.append("not_synced count differs from the summary")
+    if counts["clipitems"] != len(report["clipitems"]):
+        problems.append("clipitems count differs from the clip items listed")
+    for clipitem in report["clipitems"]:
+        if clipitem["line"] not in lines:
+            problems.append("no line in the text report for %r" % clipitem["name"])
+        if clipitem["outcome"] not in ("synced", "previously_synced"):
+            wanted = '%s "%s" in sequence "%s": %s' % (
+                clipitem["timecode"], clipitem["name"], clipitem["sequence"],
+                clipitem["reason"]["text"])
+            if wanted not in reasons:
+                problems.append("no reason in the text report for %r at %s" %
+                                (clipitem["name"], clipitem["timecode"]))
+    return problems
+
+
 def check_agreement(report, text):
+    if report["command"] == "sequence":
+        return check_sequence_agreement(report, text)
     problems = []
     lines = set(text.split("\n"))
     reasons = set(reasons_section(text))
