@@ -80,11 +80,27 @@ void add_timecode_options(CLI::App& command, SyncOptions& options, const std::st
                            "sound (the sound timecode field)",
                            sound_timecode_words());
   command
-      .add_option("--offset", options.offset,
-                  "Slip every sound clip by this many frames before syncing (negative: "
-                  "earlier), when the sound recorder's timecode drifted or was jammed off")
-      ->type_name("FRAMES")
-      ->capture_default_str()
+      .add_option("--offset", options.offsets,
+                  "Slip the sound clips by VALUE before syncing (negative: earlier), when a "
+                  "clock drifted or was jammed off: VALUE alone for every clip, CAMERA=VALUE for "
+                  "one camera's picture clips, DAY/CAMERA=VALUE for its clips of one day; the "
+                  "most specific holds. VALUE is frames of the sound or a timecode as a "
+                  "duration, HH:MM:SS:FF (HH:MM:SS;FF drop frame), e.g. --offset=B=-01:00:00:00. "
+                  "A camera is a clip's reel name, else its name up to the first digit "
+                  "(\"B012_C003\" is camera B); a day is the bin around its innermost bin. "
+                  "Repeatable")
+      ->type_name("[[DAY/]CAMERA=]VALUE")
+      ->default_str("0")
+      ->allow_extra_args(false)
+      ->check(CLI::Validator(
+          [](std::string& text) -> std::string {
+            const auto rule = pairloom::session::parse_offset_rule(text);
+            if (const auto* why = std::get_if<std::string>(&rule)) {
+              return *why;
+            }
+            return "";
+          },
+          ""))
       ->group(kMatchingGroup);
 }
 
@@ -111,7 +127,21 @@ pairloom::session::OpeningSettings opening_settings(const SyncOptions& options) 
 pairloom::session::SyncSettings sync_settings(const SyncOptions& options) {
   pairloom::session::SyncSettings settings;
   settings.timecodes = timecode_settings(options.video_tc, options.audio_tc);
-  settings.offset_frames = options.offset;
+  for (const std::string& text : options.offsets) {
+    auto rule = pairloom::session::parse_offset_rule(text);
+    auto* parsed = std::get_if<pairloom::session::OffsetRule>(&rule);
+    if (!parsed) {
+      continue;  // the option's check refused it
+    }
+    const auto* frames = std::get_if<std::int64_t>(&parsed->value);
+    if (!parsed->camera && frames) {
+      // Frames for every clip, as the settings have always held them.
+      settings.offset_frames = *frames;
+      std::erase_if(settings.offset_rules, [](const auto& held) { return !held.camera; });
+    } else {
+      settings.offset_rules.push_back(std::move(*parsed));
+    }
+  }
   return settings;
 }
 

@@ -6,6 +6,7 @@
 #include <CLI/CLI.hpp>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "cli/exit_status.h"
 #include "cli/output_files.h"
@@ -18,7 +19,8 @@ struct SyncOptions {
   SyncOutputs outputs;
   std::string video_tc = "source";
   std::string audio_tc = "source";
-  std::int64_t offset = 0;
+  // --offset, as given: "VALUE", "CAMERA=VALUE" or "DAY/CAMERA=VALUE".
+  std::vector<std::string> offsets;
   // --strict: a report that counts clips not synced ends the run with
   // unsynced_clips.
   bool strict = false;

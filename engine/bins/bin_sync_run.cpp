@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -225,6 +226,8 @@ struct PictureAtHand {
   std::vector<std::size_t> candidates;
   // The candidates as named before the choice, which may merge them.
   std::vector<SoundNamed> candidate_sounds;
+  // The sound's offset for this picture, in the sound's frames.
+  std::int64_t offset = 0;
 };
 
 // The state the steps of one bin sync run share: the sound search, the
@@ -251,14 +254,16 @@ class BinSyncRun {
       refuse_missing_element(position, picture);
       return;
     }
-    PictureAtHand at_hand{position, picture, *clip, camera_sound_count(*clip, picture), {}, {}};
+    PictureAtHand at_hand{
+        position, picture, *clip, camera_sound_count(*clip, picture), {}, {}, offset_of(picture)};
+    SoundSearch search = search_at(at_hand.offset);
     const bool timecode_ignored = input_.by_sound.mode == SoundSyncMode::only;
     if (!timecode_ignored) {
-      at_hand.candidates = find_audio_candidates(search_, picture);
-      at_hand.candidate_sounds = sounds_named(search_, at_hand.candidates);
+      at_hand.candidates = find_audio_candidates(search, picture);
+      at_hand.candidate_sounds = sounds_named(search, at_hand.candidates);
     }
     const MatchOutcome match =
-        timecode_ignored ? MatchOutcome{} : choose_audio(search_, picture, at_hand.candidates);
+        timecode_ignored ? MatchOutcome{} : choose_audio(search, picture, at_hand.candidates);
     if (match.kind != MatchKind::chosen && input_.by_sound.mode != SoundSyncMode::off &&
         input_.by_sound.match) {
       sync_by_sound(at_hand);
@@ -268,9 +273,8 @@ class BinSyncRun {
       refuse_unmatched(at_hand, match);
       return;
     }
-    const std::optional<SyncTiming> timing =
-        sync_timing_of(picture, input_.sounds[*match.record], options_.timecodes,
-                       options_.offset_adjustment, options_.trim);
+    const std::optional<SyncTiming> timing = sync_timing_of(
+        picture, input_.sounds[*match.record], options_.timecodes, at_hand.offset, options_.trim);
     if (!timing) {
       refuse_not_lined_up(at_hand, *match.record);
       return;
@@ -285,7 +289,8 @@ class BinSyncRun {
       result_.multiclips = multiclips::make_multiclips(
           {input_.working_copy, input_.pictures, input_.files, options_.timecodes.picture,
            options_.number_of_multiclip_angles, options_.timecodes.sound,
-           options_.offset_adjustment, options_.multiclips_within_bin},
+           options_.offset_adjustment, options_.multiclips_within_bin,
+           options_.offsets ? &*options_.offsets : nullptr},
           host_);
       lists_.multiclips = result_.multiclips->lines;
     }
@@ -311,6 +316,20 @@ class BinSyncRun {
   }
 
  private:
+  std::int64_t offset_of(const ClipRecord& picture) const {
+    return options_.offsets ? options_.offsets->of(picture) : options_.offset_adjustment;
+  }
+
+  // The sound search with the sound clips slipped by `offset`, each offset
+  // with its own index.
+  SoundSearch search_at(std::int64_t offset) {
+    if (offset == search_.offset_adjustment) {
+      return search_;
+    }
+    return SoundSearch{input_.sounds, input_.files, other_indexes_[offset],
+                       input_.options.timecodes, offset};
+  }
+
   // A multiclip whose angles lie as far apart as a pair worth a second look:
   // the warning goes to every angle's outcome and once to the report.
   void warn_of_multiclips_from_other_bins() {
@@ -370,7 +389,9 @@ class BinSyncRun {
         match.kind == MatchKind::ambiguous ? ClipOutcomeKind::ambiguous : ClipOutcomeKind::no_sound;
     // The mono merge happens only when a choice is made, so the candidates
     // still stand where they were found.
-    UnsyncedReason reason = explain(search_, timeline_, picture, at_hand.candidates);
+    SoundSearch search = search_at(at_hand.offset);
+    UnsyncedReason reason =
+        explain(search, timelines_[at_hand.offset], picture, at_hand.candidates);
     add_refusal(picture,
                 outcome_of(at_hand.position, picture.name, kind, at_hand.candidates, std::nullopt,
                            std::nullopt, std::nullopt, {}),
@@ -397,7 +418,7 @@ class BinSyncRun {
                                "its timecode and that of " + in_bin(sound) +
                                    " cannot be set against each other"},
                 std::move(at_hand.candidate_sounds));
-    result_.clips.back().chosen = sound_named(search_, sound);
+    result_.clips.back().chosen = sound_named(search_at(at_hand.offset), sound);
     host_.progress_advance();
     if (options_.new_bins == NewBins::all_clips) {
       mark_bins_synced(at_hand.clip, picture.enclosing_bins.size());
@@ -416,7 +437,7 @@ class BinSyncRun {
                                      found.syncoffset, options_.trim);
     }
     at_hand.candidates = found.candidates;
-    at_hand.candidate_sounds = sounds_named(search_, found.candidates);
+    at_hand.candidate_sounds = sounds_named(search_at(at_hand.offset), found.candidates);
     if (!timing) {
       const std::string why =
           found.sound ? "the offset found cannot be written with its timecodes" : found.reason;
@@ -459,7 +480,7 @@ class BinSyncRun {
                    sound_position, sound.name, timing.syncoffset, lists_.found.back());
     outcome.sound_confidence = sound_confidence;
     describe_picture(outcome, search_, picture, std::move(at_hand.candidate_sounds));
-    outcome.chosen = sound_named(search_, sound);
+    outcome.chosen = sound_named(search_at(at_hand.offset), sound);
     result_.clips.push_back(std::move(outcome));
     pairs_.push_back({result_.clips.size() - 1, bins_in_common(picture, sound),
                       in_bin_path(picture), in_bin_path(sound)});
@@ -482,8 +503,11 @@ class BinSyncRun {
   MergedIds merged_ids_;
   BinSyncLists lists_;
   BinSyncResult result_;
-  // The time line of the sound clips, set out on the first clip that needs it.
-  std::optional<SoundTimeline> timeline_;
+  // The sound index of every other offset than the run's own.
+  std::map<std::int64_t, std::optional<AudioStartIndex>> other_indexes_;
+  // The time line of the sound clips at each offset, set out on the first
+  // clip that needs it.
+  std::map<std::int64_t, std::optional<SoundTimeline>> timelines_;
   std::vector<SyncedPair> pairs_;
 };
 

@@ -19,6 +19,7 @@
 #include "engine/bins/sound_match.h"
 #include "engine/catalogue/clip_record.h"
 #include "engine/catalogue/file_record.h"
+#include "engine/catalogue/offset_rules.h"
 #include "engine/catalogue/timecode_field.h"
 #include "engine/document/document.h"
 #include "engine/multiclips/multiclip_assembly.h"
@@ -28,6 +29,9 @@ namespace pairloom::bins {
 struct BinSyncOptions {
   catalogue::TimecodeChoice timecodes;
   std::int64_t offset_adjustment = 0;
+  // Offsets by camera and day, over offset_adjustment; none: every clip has
+  // offset_adjustment.
+  std::optional<catalogue::PictureOffsets> offsets;
   TrimPreference trim = TrimPreference::common_duration;
   CameraAudio camera_audio = CameraAudio::keep;
   NewBins new_bins = NewBins::synced_clips;

@@ -56,6 +56,7 @@ proof::ProofSettings SyncEngine::proof_settings() const {
   return proof::ProofSettings{video_frame.value_or(catalogue::TimecodeField::source),
                               audio_frame.value_or(catalogue::TimecodeField::source),
                               offset_adjustment,
+                              {},
                               {}};
 }
 

@@ -288,8 +288,9 @@ class MulticlipRun {
     if (!frame) {
       return std::nullopt;
     }
-    const std::optional<std::int64_t> slipped =
-        timecode::checked_add(*frame, input_.offset_adjustment);
+    const std::int64_t offset =
+        input_.offsets ? input_.offsets->of(record) : input_.offset_adjustment;
+    const std::optional<std::int64_t> slipped = timecode::checked_add(*frame, offset);
     if (!slipped || !sound_timebase || !picture_timebase) {
       return slipped;
     }

@@ -17,6 +17,7 @@
 #include "engine/base/operation_host.h"
 #include "engine/catalogue/clip_record.h"
 #include "engine/catalogue/file_record.h"
+#include "engine/catalogue/offset_rules.h"
 #include "engine/catalogue/timecode_field.h"
 #include "engine/document/document.h"
 
@@ -40,6 +41,8 @@ struct MulticlipInput {
   // Group only cameras whose bins are the same but for the innermost (the
   // pictures of one shooting day's bin, never two days' together).
   bool within_bin = false;
+  // Offsets by camera and day, over offset_adjustment, when the run has them.
+  const catalogue::PictureOffsets* offsets = nullptr;
 };
 
 // One multiclip made: its number and its members (positions in the pictures)

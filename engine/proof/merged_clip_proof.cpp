@@ -45,6 +45,7 @@ struct SoundExpectation {
   std::int64_t picture_timebase = 0;
   std::optional<TimecodeStart> picture;  // by timecode
   std::optional<std::int64_t> recorded;  // by sound
+  std::int64_t offset = 0;               // the sound's, by timecode
 };
 
 // One synced sound clipitem against the picture clipitem.
@@ -58,7 +59,7 @@ void check_sound_item(const ProofContext& context, const document::Node& item,
   } else if (const std::optional<TimecodeStart> sound =
                  file_start(context, item, context.settings.sound, label)) {
     // Sound frames at the picture's first frame, counted in picture frames.
-    offset = sound_start_at(*sound, context.settings.offset, expected_at.picture->timebase) -
+    offset = sound_start_at(*sound, expected_at.offset, expected_at.picture->timebase) -
              static_cast<double>(expected_at.picture->frame);
   }
   const std::optional<Span> span = span_of(item);
@@ -145,6 +146,7 @@ void check_merged_clip(const ProofContext& context, const document::Node& clip) 
   // A clip placed by sound is checked by the offset its run recorded: its
   // timecodes are missing or wrong, which is why it was placed so.
   SoundExpectation expected_at;
+  expected_at.offset = context.settings.offset_of(id);
   if (const auto found = context.settings.sound_offsets.find(id);
       found != context.settings.sound_offsets.end()) {
     expected_at.recorded = found->second;

@@ -23,8 +23,10 @@ std::optional<double> check_angle_delay(const ProofContext& context, const docum
   if (!picture || !sound) {
     return std::nullopt;
   }
-  const double delay = static_cast<double>(picture->frame) -
-                       sound_start_at(*sound, context.settings.offset, picture->timebase);
+  const double delay =
+      static_cast<double>(picture->frame) -
+      sound_start_at(*sound, context.settings.offset_of(angle.attribute("id").value_or("")),
+                     picture->timebase);
   // An angle whose picture clipitem has no `itemhistory` has no place for its
   // own media delay; the multiclip's gives the first angle's.
   const std::optional<std::int64_t> written = integer_child(*picture_item, "mediadelay");

@@ -27,6 +27,15 @@ struct ProofSettings {
   // picture's, in picture frames, as the run found it. These clips are
   // checked by this offset instead of by their timecodes.
   std::unordered_map<std::string, std::int64_t> sound_offsets;
+  // Merged clips whose sound slipped by another offset than `offset` (an
+  // offset by camera or day), by their ids, in the sound's frames.
+  std::unordered_map<std::string, std::int64_t> clip_offsets;
+
+  // The offset of the merged clip `clip_id`.
+  [[nodiscard]] std::int64_t offset_of(const std::string& clip_id) const {
+    const auto found = clip_offsets.find(clip_id);
+    return found == clip_offsets.end() ? offset : found->second;
+  }
 };
 
 // One merged clip placed by sound, as its run records it.

@@ -1,6 +1,8 @@
 // The session's runs: bin syncing and sequence syncing, each on its own copy
 // of what it changes, or on the session's own when the run consumes it.
 
+#include <string>
+#include <unordered_map>
 #include <utility>
 
 #include "engine/bins/bin_sync_run.h"
@@ -26,13 +28,68 @@ std::vector<std::string> no_timecode_lines(const SessionState& s) {
   return lines;
 }
 
+// The rules of --offset as the settings comment and section show them,
+// separated by ", ".
+std::string offset_rules_text(const SyncSettings& settings) {
+  std::string text;
+  for (const OffsetRule& rule : settings.offset_rules) {
+    text += (text.empty() ? "" : ", ") + catalogue::offset_rule_text(rule);
+  }
+  return text;
+}
+
 // The settings as the output's comment keeps them.
 std::string settings_text(const SyncSettings& settings) {
+  if (!settings.offset_rules.empty()) {
+    return " Video " + std::string(catalogue::preference_text(settings.timecodes.picture)) +
+           ", Audio " + std::string(catalogue::preference_text(settings.timecodes.sound)) +
+           ", Offsets " + offset_rules_text(settings) + ", Trim " +
+           trim_preference_text(settings.trim) + ", Keep camera audio? " +
+           (settings.camera_audio == CameraAudio::drop ? "no" : "yes") + ", Multiclip " +
+           std::to_string(settings.multiclip_angles) + " angles ";
+  }
   return " Video " + std::string(catalogue::preference_text(settings.timecodes.picture)) +
          ", Audio " + std::string(catalogue::preference_text(settings.timecodes.sound)) +
          ", Trim " + trim_preference_text(settings.trim) + ", Keep camera audio? " +
          (settings.camera_audio == CameraAudio::drop ? "no" : "yes") + ", Multiclip " +
          std::to_string(settings.multiclip_angles) + " angles ";
+}
+
+// The sound catalogue's timebase under the chosen sound timecode (its first
+// clip's), at which offsets in timecode are counted; 0 when none has one.
+std::int64_t sound_timebase(const SessionState& s) {
+  const catalogue::TimecodeField field = s.choice.sound.value_or(catalogue::TimecodeField::source);
+  for (const catalogue::ClipRecord& sound : s.sounds) {
+    if (const std::optional<std::int64_t> timebase = catalogue::timebase_of(sound, field);
+        timebase && *timebase > 0) {
+      return *timebase;
+    }
+  }
+  return 0;
+}
+
+// Every picture clip's offset, when --offset rules were given.
+std::optional<catalogue::PictureOffsets> picture_offsets(const SessionState& s,
+                                                         const SyncSettings& settings) {
+  if (settings.offset_rules.empty()) {
+    return std::nullopt;
+  }
+  return catalogue::PictureOffsets(settings.offset_frames, settings.offset_rules,
+                                   sound_timebase(s));
+}
+
+// The offset of every clip without a rule of its own.
+std::int64_t default_offset(const SessionState& s, const SyncSettings& settings) {
+  const std::optional<catalogue::PictureOffsets> offsets = picture_offsets(s, settings);
+  return offsets ? offsets->default_frames() : settings.offset_frames;
+}
+
+// The bin sync run's options, with every picture clip's offset.
+bins::BinSyncOptions offset_bin_sync_options(const SessionState& s, const SyncSettings& settings) {
+  bins::BinSyncOptions options = bin_sync_options(settings, s.choice, s.from_premiere);
+  options.offsets = picture_offsets(s, settings);
+  options.offset_adjustment = default_offset(s, settings);
+  return options;
 }
 
 // Sync by sound as the bin sync run calls it.
@@ -43,7 +100,7 @@ bins::SoundSyncOptions sound_sync_options(const SessionState& s, const SyncSetti
   soundbins::SoundMatcherSettings matching;
   matching.files = &s.files;
   matching.timecodes = s.choice;
-  matching.offset_adjustment = settings.offset_frames;
+  matching.offset_adjustment = default_offset(s, settings);
   matching.threshold = settings.sound_threshold;
   for (const std::string& text : settings.media_roots) {
     if (std::optional<media::MediaRoot> root = media::parse_media_root(text)) {
@@ -84,8 +141,28 @@ SyncSettings run_settings(const SessionState& s, SyncSettings settings) {
 proof::ProofSettings proof_settings_of(const SessionState& s, const SyncSettings& settings) {
   return proof::ProofSettings{s.choice.picture.value_or(catalogue::TimecodeField::source),
                               s.choice.sound.value_or(catalogue::TimecodeField::source),
-                              settings.offset_frames,
+                              default_offset(s, settings),
+                              {},
                               {}};
+}
+
+// The merged clips whose sound slipped by another offset than the run's own,
+// by their ids, as the check reads them.
+std::unordered_map<std::string, std::int64_t> offsets_by_merged_clip(
+    const SessionState& s, const SyncSettings& settings,
+    const std::vector<catalogue::ClipRecord>& pictures) {
+  std::unordered_map<std::string, std::int64_t> offsets;
+  const std::optional<catalogue::PictureOffsets> rules = picture_offsets(s, settings);
+  if (!rules || !rules->by_camera()) {
+    return offsets;
+  }
+  for (const catalogue::ClipRecord& picture : pictures) {
+    if (const std::int64_t offset = rules->of(picture);
+        picture.synced_clip_id && offset != rules->default_frames()) {
+      offsets[*picture.synced_clip_id] = offset;
+    }
+  }
+  return offsets;
 }
 
 // What a bin sync run created: the merged clips of its pictures and, when it
@@ -131,13 +208,14 @@ BinSyncResult run_bin_sync(const Session& session, document::Document working_co
                            no_timecode_lines(s),
                            s.left_out_report,
                            settings_text(settings),
-                           bin_sync_options(settings, s.choice, s.from_premiere),
+                           offset_bin_sync_options(s, settings),
                            sound_sync_options(s, settings)};
   bins::BinSyncResult run = bins::sync_bins(input, host);
   prepend_warning(session, run.report);
   // Beside the settings comment, what the run matched on, for a later check;
   // then the check of what the run wrote, on the finished tree.
   proof::ProofSettings proof_settings = proof_settings_of(s, settings);
+  proof_settings.clip_offsets = offsets_by_merged_clip(s, settings, pictures);
   proof::append_run_settings(working_copy, proof::RunKind::bins, proof_settings,
                              bins::settings_comment(input.settings_text));
   if (settings.by_sound != BySound::off) {
@@ -181,7 +259,7 @@ SequenceSyncResult run_sequence_sync(const Session& session, document::Document&
       xml,
       sequences,
       s.pictures,
-      bins::SoundSearch{sounds, s.files, sound_index, s.choice, settings.offset_frames},
+      bins::SoundSearch{sounds, s.files, sound_index, s.choice, default_offset(s, settings)},
       settings.camera_audio_tracks,
       s.multi_track_audio_tracks,
       no_timecode_lines(s)};

@@ -36,6 +36,9 @@ std::string settings_section(const SyncSettings& settings, RunKind kind) {
   text += "Video timecode: " + std::string(timecode_name(settings.timecodes.picture)) + "\n";
   text += "Audio timecode: " + std::string(timecode_name(settings.timecodes.sound)) + "\n";
   text += "Offset: " + std::to_string(settings.offset_frames) + " frames\n";
+  for (const OffsetRule& rule : settings.offset_rules) {
+    text += "Offset rule: " + catalogue::offset_rule_text(rule) + "\n";
+  }
   if (kind == RunKind::sequence) {
     text += "Camera audio tracks: " + std::to_string(settings.camera_audio_tracks) + "\n\n";
     return text;

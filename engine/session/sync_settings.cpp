@@ -28,6 +28,14 @@ SyncSettings within_ranges(SyncSettings settings) {
   return settings;
 }
 
+std::variant<OffsetRule, std::string> parse_offset_rule(std::string_view text) {
+  return catalogue::parse_offset_rule(text);
+}
+
+std::string offset_rule_text(const OffsetRule& rule) {
+  return catalogue::offset_rule_text(rule);
+}
+
 std::optional<std::string> media_root_problem(std::string_view text) {
   if (media::parse_media_root(text)) {
     return std::nullopt;

@@ -10,9 +10,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "engine/base/choices.h"
+#include "engine/catalogue/offset_rules.h"
 #include "engine/catalogue/timecode_field.h"
 
 namespace pairloom::session {
@@ -61,6 +63,10 @@ struct SyncSettings {
   // Every sound clip slips by this many frames before matching (negative:
   // earlier).
   std::int64_t offset_frames = 0;
+  // Offsets by camera and day ("B=-01:00:00:00", "Day 2/A=750") and offsets
+  // of every clip in timecode, over offset_frames; the most specific rule of
+  // a picture clip holds, the last of equals.
+  std::vector<catalogue::OffsetRule> offset_rules;
   TrimPreference trim = TrimPreference::common_duration;
   ClipName name_after = ClipName::picture;
   bool add_synced_to_names = true;
@@ -83,6 +89,12 @@ struct SyncSettings {
 
   friend bool operator==(const SyncSettings&, const SyncSettings&) = default;
 };
+
+using OffsetRule = catalogue::OffsetRule;
+// The rule of an --offset text ("VALUE", "CAMERA=VALUE", "DAY/CAMERA=VALUE"),
+// or why the text is not one.
+[[nodiscard]] std::variant<OffsetRule, std::string> parse_offset_rule(std::string_view text);
+[[nodiscard]] std::string offset_rule_text(const OffsetRule& rule);
 
 // Why "OLD=NEW" is not a media root (an empty side, a ".." step); none when
 // it is one.

@@ -220,7 +220,7 @@ TEST_F(BinsCommand, FileErrorsRefusalsAndHelp) {
                              "--offset",   "--new-bins", "--name",         "--no-synced-suffix",
                              "--lognotes", "--quiet",    "--verbose",      "=common",
                              "=keep",      "=synced",    "=picture",       "=source",
-                             "FRAMES=0"}) {
+                             "VALUE=0"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }
 }

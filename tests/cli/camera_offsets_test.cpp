@@ -1,0 +1,136 @@
+// --offset by camera and day on a small project of two days: camera A in
+// time, camera B an hour ahead on both days, camera C thirty seconds ahead on
+// the second day only.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/bins/bin_sync_test_project.h"
+#include "tests/catalogue/catalogue_fixture.h"
+#include "tests/support/run_tandrel.h"
+
+namespace pairloom::testing {
+namespace {
+
+class CameraOffsets : public ScratchTest {
+ protected:
+  void SetUp() override {
+    if (!tandrel_built()) {
+      GTEST_SKIP() << "tandrel is not built";
+    }
+    ScratchTest::SetUp();
+  }
+
+  // The bins run on `project` with `options`; the report.
+  std::string synced(const std::filesystem::path& project, const std::string& options,
+                     const std::string& out) {
+    const ProgramRun run =
+        run_tandrel("bins -q " + options + " " + shell_quoted(project.string()) + " -o " +
+                        shell_quoted((scratch_ / out).string()) + " --report " +
+                        shell_quoted((scratch_ / (out + ".txt")).string()),
+                    scratch_);
+    EXPECT_EQ(run.status, 0) << run.err;
+    return file_text(scratch_ / (out + ".txt"));
+  }
+};
+
+// Puts the flat bin `name` into a bin `day` as its bin "Picture".
+std::string nested(std::string project, const std::string& name, const std::string& day) {
+  const std::string head = "<name>" + name + "</name><children>\n";
+  const std::size_t at = project.find(head);
+  const std::size_t open = project.rfind("<bin>", at);
+  const std::size_t close = project.find("</children></bin>", at);
+  project.insert(close, "</children></bin>\n");
+  project.replace(at, head.size(), "<name>Picture</name><children>\n");
+  project.insert(open, "<bin><uuid>" + name + "</uuid><updatebehavior>add</updatebehavior><name>" +
+                           day + "</name><children>\n");
+  return project;
+}
+
+std::string two_days() {
+  // 25 fps. Sound of each take starts 10 frames before its picture by the
+  // true clock; takes are 2000 frames apart, each sound 200 frames long.
+  constexpr std::int64_t hour = 90000;
+  std::vector<TestPicture> pictures;
+  std::vector<TestSound> sounds;
+  int take = 0;
+  const auto add = [&](const std::string& camera, const std::string& bin, std::int64_t ahead,
+                       bool reel) {
+    ++take;
+    const std::int64_t at = 2000 * take;
+    const std::string n = std::to_string(take);
+    pictures.push_back({.id = "P" + n,
+                        .name = camera + "00" + n + "_C001.mov",
+                        .bin = bin,
+                        .frame = at + ahead,
+                        .reel = reel ? camera : ""});
+    sounds.push_back({.id = "S" + n, .name = "S" + n + ".wav", .frame = at - 10});
+  };
+  for (const std::string day : {"D1", "D2"}) {
+    add("A", day, 0, true);
+    add("B", day, hour, true);
+    add("C", day, day == "D2" ? 750 : 0, false);  // camera C by its clip names
+  }
+  std::string project = test_project(pictures, sounds);
+  return nested(nested(project, "D1", "Day 1"), "D2", "Day 2");
+}
+
+TEST_F(CameraOffsets, OneCameraAnHourOffAnotherThirtySecondsOnOneDay) {
+  const auto project = input("two_days.xml", two_days());
+  const std::string before = synced(project, "", "before.xml");
+  EXPECT_NE(before.find("Found audio for 3 clips\nCould not find audio for 3 clips\n"),
+            std::string::npos)
+      << before;
+
+  const std::string after =
+      synced(project, "--offset=B=01:00:00:00 --offset \"Day 2/C=00:00:30:00\"", "after.xml");
+  EXPECT_NE(after.find("Found audio for 6 clips\n\"A001"), std::string::npos) << after;
+  for (const char* line : {"\"B002_C001.mov\" in bin \"Picture\" was synced with "
+                           "\"S2.wav\" in bin \"Sound\"",
+                           "\"C006_C001.mov\" in bin \"Picture\" was synced with "
+                           "\"S6.wav\" in bin \"Sound\""}) {
+    EXPECT_NE(after.find(line), std::string::npos) << line << "\n" << after;
+  }
+  EXPECT_NE(after.find("Offset: 0 frames\nOffset rule: B=01:00:00:00\n"
+                       "Offset rule: Day 2/C=00:00:30:00\n"),
+            std::string::npos)
+      << after;
+  // Every merged clip sits 10 frames after its sound, as camera A's do; the
+  // run's own check of what it wrote finds nothing.
+  const std::string written = file_text(scratch_ / "after.xml");
+  std::size_t count = 0;
+  for (std::size_t at = written.find("<syncoffset>"); at != std::string::npos;
+       at = written.find("<syncoffset>", at + 1)) {
+    EXPECT_EQ(written.compare(at, 16, "<syncoffset>-10<"), 0) << written.substr(at, 30);
+    ++count;
+  }
+  EXPECT_GE(count, 6U);
+  EXPECT_NE(written.find("Offsets B=01:00:00:00, Day 2/C=00:00:30:00"), std::string::npos);
+
+  // An offset for every clip in timecode moves the cameras that were in time.
+  const std::string all = synced(project, "--offset=-00:00:00:01", "all.xml");
+  EXPECT_NE(all.find("Offset rule: -00:00:00:01\n"), std::string::npos) << all;
+}
+
+TEST_F(CameraOffsets, TextsThatAreNoOffsetAreWrongUsage) {
+  const auto project = input("two_days.xml", two_days());
+  for (const std::string option :
+       {"--offset 1.5", "--offset B=1:00:00", "--offset =5", "--offset=B=one"}) {
+    const ProgramRun run = run_tandrel("bins -q " + option + " " + shell_quoted(project.string()) +
+                                           " -o " + shell_quoted((scratch_ / "out.xml").string()),
+                                       scratch_);
+    EXPECT_EQ(run.status, 2) << option << ": " << run.err;
+    EXPECT_NE(run.err.find("--offset"), std::string::npos) << option << ": " << run.err;
+    EXPECT_FALSE(std::filesystem::exists(scratch_ / "out.xml")) << option;
+  }
+  const ProgramRun sequence =
+      run_tandrel("sequence -q --offset B=5 " + shell_quoted(project.string()) + " -o " +
+                      shell_quoted((scratch_ / "out.xml").string()),
+                  scratch_);
+  EXPECT_EQ(sequence.status, 2) << sequence.err;
+  EXPECT_NE(sequence.err.find("apply to tandrel bins"), std::string::npos) << sequence.err;
+}
+
+}  // namespace
+}  // namespace pairloom::testing
