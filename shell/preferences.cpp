@@ -2,6 +2,7 @@
 
 #include <QSettings>
 #include <QString>
+#include <QStringList>
 #include <algorithm>
 #include <limits>
 
@@ -77,6 +78,17 @@ Preferences load_preferences(QSettings& settings) {
   p.camera_audio_tracks =
       integer_in(settings, QStringLiteral("cameraAudioTracks"), camera_audio_tracks_range().minimum,
                  camera_audio_tracks_range().maximum, defaults.camera_audio_tracks);
+  p.by_sound = choice_in(settings, QStringLiteral("bySound"), 3, defaults.by_sound);
+  bool threshold_read = false;
+  const double threshold =
+      settings.value(QStringLiteral("soundThreshold")).toDouble(&threshold_read);
+  p.sound_threshold =
+      threshold_read && threshold >= 0.0 && threshold <= 1.0 ? threshold : defaults.sound_threshold;
+  for (const QString& root : settings.value(QStringLiteral("mediaRoots")).toStringList()) {
+    if (!pairloom::session::media_root_problem(root.toStdString())) {
+      p.media_roots.push_back(root.toStdString());
+    }
+  }
   settings.endGroup();
   return p;
 }
@@ -96,6 +108,13 @@ void save_preferences(QSettings& settings, const Preferences& p) {
   settings.setValue(QStringLiteral("multiclipAngles"), static_cast<qlonglong>(p.multiclip_angles));
   settings.setValue(QStringLiteral("cameraAudioTracks"),
                     static_cast<qlonglong>(p.camera_audio_tracks));
+  settings.setValue(QStringLiteral("bySound"), static_cast<int>(p.by_sound));
+  settings.setValue(QStringLiteral("soundThreshold"), p.sound_threshold);
+  QStringList roots;
+  for (const std::string& root : p.media_roots) {
+    roots.push_back(QString::fromStdString(root));
+  }
+  settings.setValue(QStringLiteral("mediaRoots"), roots);
   settings.endGroup();
 }
 
@@ -136,9 +155,14 @@ pairloom::session::SyncSettings sync_settings_of(const Preferences& p) {
                                                                 : pairloom::LogNotesSource::picture;
   settings.new_bins = p.new_bins == NewBins::all_clips ? pairloom::NewBins::all_clips
                                                        : pairloom::NewBins::synced_clips;
-  settings.make_multiclips = p.make_multiclips;
+  // Multiclips are grouped by timecode: not with sync by sound (the command
+  // line refuses the two together).
+  settings.make_multiclips = p.make_multiclips && p.by_sound == pairloom::session::BySound::off;
   settings.multiclip_angles = p.multiclip_angles;
   settings.camera_audio_tracks = p.camera_audio_tracks;
+  settings.by_sound = p.by_sound;
+  settings.sound_threshold = p.sound_threshold;
+  settings.media_roots = p.media_roots;
   return pairloom::session::within_ranges(settings);
 }
 

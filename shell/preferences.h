@@ -5,6 +5,8 @@
 // holds them.
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "engine/session/sync_settings.h"
 
@@ -32,6 +34,12 @@ struct Preferences {
   bool make_multiclips = false;
   std::int64_t multiclip_angles = 2;
   std::int64_t camera_audio_tracks = pairloom::session::SyncSettings{}.camera_audio_tracks;
+  // Sync by sound: when, below what confidence no match is claimed, and the
+  // media roots ("OLD=NEW") that map the project's media paths to this
+  // machine's.
+  pairloom::session::BySound by_sound = pairloom::session::BySound::off;
+  double sound_threshold = pairloom::session::default_sound_threshold;
+  std::vector<std::string> media_roots;
 
   friend bool operator==(const Preferences&, const Preferences&) = default;
 };

@@ -126,6 +126,7 @@ void WindowController::start_opening(const QString& path,
   opening.timecodes = timecode_settings_of(preferences_);
   opening.shown_name = file_name_of(path).toStdString();
   opening.sequence = sequence.toStdString();
+  opening.by_sound = preferences_.by_sound;
   host_->start(
       [this, file = native_path(path), opening] {
         if (continuing_) {

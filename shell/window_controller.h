@@ -22,6 +22,8 @@
 
 class QAction;
 class QComboBox;
+class QDoubleSpinBox;
+class QPlainTextEdit;
 class QButtonGroup;
 class QCheckBox;
 class QGroupBox;
@@ -110,6 +112,7 @@ class WindowController final : public QMainWindow, public HostWindow {
   QGroupBox* build_synced_clips_box();
   QGroupBox* build_multiclips_box();
   QGroupBox* build_sequence_box();
+  QGroupBox* build_by_sound_box();
   QWidget* build_sync_buttons();
   QWidget* build_settings_column();
   // What the window shows of an opened file's catalogue, gathered on the worker.
@@ -127,7 +130,11 @@ class WindowController final : public QMainWindow, public HostWindow {
   [[nodiscard]] QString save_folder() const;
   void show_preferences();
   void read_controls();
+  void read_media_roots();
   void timecode_choice_changed();
+  // Sync by sound turned on or off: an open file is opened again, so that
+  // clips without timecode are catalogued (or left out) as the choice says.
+  void by_sound_choice_changed();
   void begin_operation(Operation operation, const QString& message, bool cancellable);
   void end_operation();
   // Opens (or goes on opening, with `held`) `path` on the worker.
@@ -191,9 +198,8 @@ class WindowController final : public QMainWindow, public HostWindow {
   QString loaded_count_text_;
   QString candidate_count_text_;
   QString refused_path_;
-  QString sequence_asked_;
-  QString opening_sequence_;  // the sequence the opening in progress asks for  // the sequence the
-                              // open file was opened with; empty: the first
+  QString sequence_asked_;    // the sequence the open file was opened with; empty: the first
+  QString opening_sequence_;  // the sequence the opening in progress asks for
   QString last_save_folder_;
   Operation operation_ = Operation::none;
   bool close_when_idle_ = false;   // the window was closed while an operation ran
@@ -230,6 +236,10 @@ class WindowController final : public QMainWindow, public HostWindow {
   QCheckBox* make_multiclips_ = nullptr;
   QSpinBox* angles_ = nullptr;
   QSpinBox* camera_audio_tracks_ = nullptr;
+  QComboBox* by_sound_ = nullptr;
+  QDoubleSpinBox* sound_threshold_ = nullptr;
+  QPlainTextEdit* media_roots_ = nullptr;
+  QLabel* media_roots_problem_ = nullptr;
   QPushButton* sync_bins_button_ = nullptr;
   QPushButton* sync_sequence_button_ = nullptr;
 };

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -32,6 +33,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <initializer_list>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "shell/app_helper.h"
@@ -292,6 +295,54 @@ QGroupBox* WindowController::build_sequence_box() {
   return box;
 }
 
+QGroupBox* WindowController::build_by_sound_box() {
+  using pairloom::session::BySound;
+  auto* box = new QGroupBox(tr("Sync by sound"));
+  box->setObjectName(QStringLiteral("bySoundBox"));
+  auto* grid = new QGridLayout(box);
+  by_sound_ = new QComboBox;
+  by_sound_->setObjectName(QStringLiteral("bySound"));
+  by_sound_->addItem(tr("Off: timecode only"), static_cast<int>(BySound::off));
+  by_sound_->addItem(tr("For clips timecode did not sync"),
+                     static_cast<int>(BySound::after_timecode));
+  by_sound_->addItem(tr("For every clip, timecode ignored"), static_cast<int>(BySound::only));
+  by_sound_->setToolTip(
+      tr("Matches the camera’s scratch audio against the sound files; multiclips are "
+         "grouped by timecode, so they are not made with sync by sound"));
+  sound_threshold_ = new QDoubleSpinBox;
+  sound_threshold_->setObjectName(QStringLiteral("soundThreshold"));
+  sound_threshold_->setRange(0.0, 1.0);
+  sound_threshold_->setSingleStep(0.05);
+  sound_threshold_->setDecimals(2);
+  sound_threshold_->setToolTip(tr("Below this confidence no match by sound is claimed"));
+  media_roots_ = new QPlainTextEdit;
+  media_roots_->setObjectName(QStringLiteral("mediaRoots"));
+  media_roots_->setTabChangesFocus(true);
+  media_roots_->setPlaceholderText(tr("/Volumes/Media=/mnt/media (one a line)"));
+  media_roots_->setMaximumHeight(media_roots_->fontMetrics().lineSpacing() * 4);
+  media_roots_->setToolTip(
+      tr("Where the project’s media paths are on this machine: OLD=NEW, one a line"));
+  media_roots_problem_ = new QLabel;
+  media_roots_problem_->setObjectName(QStringLiteral("mediaRootsProblem"));
+  media_roots_problem_->setWordWrap(true);
+  grid->addWidget(row_label(tr("S&ync by sound:"), by_sound_), 0, 0);
+  grid->addWidget(by_sound_, 0, 1, 1, 2);
+  grid->addWidget(row_label(tr("Least c&onfidence:"), sound_threshold_), 1, 0);
+  grid->addWidget(sound_threshold_, 1, 1);
+  grid->addWidget(row_label(tr("Media &roots:"), media_roots_), 2, 0, Qt::AlignTop);
+  grid->addWidget(media_roots_, 2, 1, 1, 2);
+  grid->addWidget(media_roots_problem_, 3, 1, 1, 2);
+  grid->setColumnStretch(2, 1);
+  if (!pairloom::session::sound_sync_available()) {
+    box->setEnabled(false);
+    box->setToolTip(tr("This build of Tandrel cannot sync by sound"));
+  }
+  connect(by_sound_, &QComboBox::activated, this, [this] { by_sound_choice_changed(); });
+  connect(sound_threshold_, &QDoubleSpinBox::valueChanged, this, [this] { read_controls(); });
+  connect(media_roots_, &QPlainTextEdit::textChanged, this, [this] { read_controls(); });
+  return box;
+}
+
 QWidget* WindowController::build_settings_column() {
   auto* settings = new QWidget;
   auto* boxes = new QVBoxLayout(settings);
@@ -300,6 +351,7 @@ QWidget* WindowController::build_settings_column() {
   boxes->addWidget(build_synced_clips_box());
   boxes->addWidget(build_multiclips_box());
   boxes->addWidget(build_sequence_box());
+  boxes->addWidget(build_by_sound_box());
   boxes->addStretch(1);
   // A short screen scrolls the settings; they never scroll sideways.
   auto* scroll = new QScrollArea;
@@ -355,6 +407,17 @@ void WindowController::show_preferences() {
   angles_->setValue(static_cast<int>(p.multiclip_angles));
   angles_->setEnabled(p.make_multiclips);
   camera_audio_tracks_->setValue(static_cast<int>(p.camera_audio_tracks));
+  by_sound_->setCurrentIndex(by_sound_->findData(static_cast<int>(p.by_sound)));
+  sound_threshold_->setValue(p.sound_threshold);
+  QStringList roots;
+  for (const std::string& root : p.media_roots) {
+    roots.push_back(QString::fromStdString(root));
+  }
+  if (media_roots_->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts) != roots) {
+    media_roots_->setPlainText(roots.join(QLatin1Char('\n')));
+  }
+  media_roots_problem_->clear();
+  make_multiclips_->setEnabled(p.by_sound == pairloom::session::BySound::off);
   showing_preferences_ = false;
 }
 
@@ -375,8 +438,50 @@ void WindowController::read_controls() {
   p.make_multiclips = make_multiclips_->isChecked();
   p.multiclip_angles = angles_->value();
   p.camera_audio_tracks = camera_audio_tracks_->value();
+  p.by_sound = static_cast<pairloom::session::BySound>(by_sound_->currentData().toInt());
+  p.sound_threshold = sound_threshold_->value();
+  read_media_roots();
   angles_->setEnabled(p.make_multiclips);
+  make_multiclips_->setEnabled(p.by_sound == pairloom::session::BySound::off);
   save_preferences(*settings_, preferences_);
+}
+
+// One root a line; a line that is not one is named under the box and left
+// out.
+void WindowController::read_media_roots() {
+  preferences_.media_roots.clear();
+  QString problems;
+  for (const QString& line : media_roots_->toPlainText().split(QLatin1Char('\n'))) {
+    const std::string root = line.trimmed().toStdString();
+    if (root.empty()) {
+      continue;
+    }
+    if (const std::optional<std::string> problem = pairloom::session::media_root_problem(root)) {
+      problems += tr("\u201c%1\u201d is left out: %2\n")
+                      .arg(line.trimmed(), QString::fromStdString(*problem));
+    } else {
+      preferences_.media_roots.push_back(root);
+    }
+  }
+  media_roots_problem_->setText(problems.trimmed());
+}
+
+void WindowController::by_sound_choice_changed() {
+  using pairloom::session::BySound;
+  const bool was_on = preferences_.by_sound != BySound::off;
+  read_controls();
+  const bool is_on = preferences_.by_sound != BySound::off;
+  if (was_on == is_on || busy()) {
+    return;
+  }
+  if (session_) {
+    start_opening(loaded_path_, nullptr, sequence_asked_);
+  } else if (refused_) {
+    const QString path = refused_path_;
+    refused_.reset();
+    refused_path_.clear();
+    start_opening(path, nullptr);
+  }
 }
 
 void WindowController::set_preferences(const Preferences& preferences) {

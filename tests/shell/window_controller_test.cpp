@@ -3,9 +3,12 @@
 // the settings a result was made with.
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSettings>
 #include <QSpinBox>
@@ -38,6 +41,7 @@ class WindowControllerTest : public QObject {
   void closingWhileAnAlertWaitsEndsCleanly();
   void syncsTheSequence();
   void startsWithTheDefaultsOfTheCommandLine();
+  void syncBySoundIsASettingOfTheRun();
   void aRefusedTimecodeChoiceShowsTheChoiceInForce();
   void savingAfterASettingChangedAsksToSyncAgain();
   void warnsOfAFileCutShort();
@@ -372,6 +376,45 @@ void WindowControllerTest::startsWithTheDefaultsOfTheCommandLine() {
   stored.setValue(QStringLiteral("preferences/cameraAudioTracks"), 0);
   stored.sync();
   QCOMPARE(load_preferences(stored).camera_audio_tracks, 2);
+}
+
+// The controls of sync by sound reach the run's settings and are remembered;
+// a media root that is not one is named and left out, and multiclips (grouped
+// by timecode) are not made with sync by sound.
+void WindowControllerTest::syncBySoundIsASettingOfTheRun() {
+  if (!pairloom::session::sound_sync_available()) {
+    QSKIP("built without sync by sound");
+  }
+  QTemporaryDir fresh;
+  auto window = make_window(fresh);
+  Preferences preferences;
+  preferences.make_multiclips = true;
+  window->set_preferences(preferences);
+
+  auto* mode = window->findChild<QComboBox*>(QStringLiteral("bySound"));
+  QVERIFY(mode != nullptr);
+  mode->setCurrentIndex(mode->findData(static_cast<int>(pairloom::session::BySound::only)));
+  Q_EMIT mode->activated(mode->currentIndex());
+  window->findChild<QDoubleSpinBox*>(QStringLiteral("soundThreshold"))->setValue(0.7);
+  window->findChild<QPlainTextEdit*>(QStringLiteral("mediaRoots"))
+      ->setPlainText(QStringLiteral("/Volumes/Day 1=/mnt/day1\n\nnot a root\n"));
+
+  const pairloom::session::SyncSettings settings = sync_settings_of(window->preferences());
+  QCOMPARE(settings.by_sound, pairloom::session::BySound::only);
+  QCOMPARE(settings.sound_threshold, 0.7);
+  QCOMPARE(settings.media_roots, std::vector<std::string>{"/Volumes/Day 1=/mnt/day1"});
+  QVERIFY(!settings.make_multiclips);
+  QVERIFY(!window->findChild<QCheckBox*>(QStringLiteral("makeMulticlips"))->isEnabled());
+  QVERIFY(window->findChild<QLabel*>(QStringLiteral("mediaRootsProblem"))
+              ->text()
+              .contains(QStringLiteral("not a root")));
+  window.reset();
+
+  QSettings stored(fresh.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
+  const Preferences remembered = load_preferences(stored);
+  QCOMPARE(remembered.by_sound, pairloom::session::BySound::only);
+  QCOMPARE(remembered.sound_threshold, 0.7);
+  QCOMPARE(remembered.media_roots, std::vector<std::string>{"/Volumes/Day 1=/mnt/day1"});
 }
 
 void WindowControllerTest::aRefusedTimecodeChoiceShowsTheChoiceInForce() {
