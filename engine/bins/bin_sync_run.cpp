@@ -15,6 +15,7 @@
 #include "engine/bins/audio_matching.h"
 #include "engine/bins/bin_sync_report.h"
 #include "engine/bins/clip_log.h"
+#include "engine/bins/clip_naming.h"
 #include "engine/bins/look_again.h"
 #include "engine/bins/match_outcome.h"
 #include "engine/bins/merged_clip.h"
@@ -111,10 +112,6 @@ std::string in_bin(const ClipRecord& record) {
   return "\"" + record.name + "\" in bin \"" + record.bin.value_or("") + "\"";
 }
 
-std::string path_of(const ClipRecord& record) {
-  return record.bin_path.empty() ? record.bin.value_or("") : record.bin_path;
-}
-
 // The start of `record` under `field`, `offset` frames later, as timecode.
 std::optional<std::string> start_timecode(const ClipRecord& record,
                                           std::optional<catalogue::TimecodeField> field,
@@ -131,7 +128,7 @@ std::optional<std::string> start_timecode(const ClipRecord& record,
 }
 
 SoundNamed sound_named(const SoundSearch& search, const ClipRecord& sound) {
-  return {sound.name, path_of(sound),
+  return {sound.name, shown_bin_path(sound),
           start_timecode(sound, search.choice.sound, search.offset_adjustment,
                          timecode::DisplayFormat::non_drop_frame)};
 }
@@ -151,7 +148,7 @@ std::vector<SoundNamed> sounds_named(const SoundSearch& search,
 // What every outcome tells of its picture and its candidates.
 void describe_picture(ClipOutcome& outcome, const SoundSearch& search, const ClipRecord& picture,
                       std::vector<SoundNamed> candidates) {
-  outcome.picture_bin_path = path_of(picture);
+  outcome.picture_bin_path = shown_bin_path(picture);
   const timecode::DisplayFormat format =
       timecode::display_format_from_text(picture.source_displayformat.value_or("NDF"));
   outcome.picture_timecode = start_timecode(picture, search.choice.picture, 0,
@@ -162,7 +159,7 @@ void describe_picture(ClipOutcome& outcome, const SoundSearch& search, const Cli
 }
 
 std::string in_bin_path(const ClipRecord& record) {
-  return "\"" + record.name + "\" in bin \"" + path_of(record) + "\"";
+  return "\"" + record.name + "\" in bin \"" + shown_bin_path(record) + "\"";
 }
 
 ClipOutcome outcome_of(std::size_t picture, const std::string& name, ClipOutcomeKind kind,
@@ -183,9 +180,7 @@ ClipOutcome outcome_of(std::size_t picture, const std::string& name, ClipOutcome
 
 // A clip's reason line: its name, its bin path and why.
 std::string reason_line(const ClipRecord& record, const UnsyncedReason& reason) {
-  return "\"" + record.name + "\" in bin \"" +
-         (record.bin_path.empty() ? record.bin.value_or("") : record.bin_path) +
-         "\": " + reason.text;
+  return named_in_bin(record) + ": " + reason.text;
 }
 
 // Why a clip that got no sound got none. The time line of the sound clips is

@@ -3,17 +3,9 @@
 #include <algorithm>
 
 #include "engine/bins/audio_choice.h"
+#include "engine/bins/clip_naming.h"
 
 namespace pairloom::bins {
-
-namespace {
-
-std::string in_bin_path(const catalogue::ClipRecord& record) {
-  return "\"" + record.name + "\" in bin \"" +
-         (record.bin_path.empty() ? record.bin.value_or("") : record.bin_path) + "\"";
-}
-
-}  // namespace
 
 std::size_t bins_most_pairs_share(const std::vector<SyncedPair>& pairs) {
   std::vector<std::size_t> shared;
@@ -71,7 +63,7 @@ std::vector<LookAgain> multiclips_from_other_bins(
                        std::to_string(least) + " enclosing bins where most synced pairs share " +
                        std::to_string(most_shared) + ":";
     for (std::size_t k = 0; k < group.members.size(); ++k) {
-      text += (k == 0 ? " " : ", ") + in_bin_path(pictures.at(group.members[k]));
+      text += (k == 0 ? " " : ", ") + named_in_bin(pictures.at(group.members[k]));
     }
     warnings.push_back({position, std::move(text)});
   }

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "engine/bins/audio_choice.h"
+#include "engine/bins/clip_naming.h"
 #include "engine/bins/file_names.h"
 #include "engine/timecode/timecode.h"
 
@@ -13,18 +14,6 @@ namespace pairloom::bins {
 namespace {
 
 __extension__ using Wide = __int128;
-
-std::string quoted(std::string_view text) {
-  return "\"" + std::string(text) + "\"";
-}
-
-std::string path_of(const catalogue::ClipRecord& record) {
-  return record.bin_path.empty() ? record.bin.value_or("") : record.bin_path;
-}
-
-std::string in_bin_path(const catalogue::ClipRecord& record) {
-  return quoted(record.name) + " in bin " + quoted(path_of(record));
-}
 
 // The picture's own way of writing timecode (drop-frame or not).
 timecode::DisplayFormat display_of(const catalogue::ClipRecord& picture) {
@@ -188,7 +177,7 @@ UnsyncedReason SoundTimeline::explain_no_candidate(const std::optional<PictureSp
                           overlapping->start.timebase};
     const std::int64_t whole_start = narrowed(floor_div(exact.start, exact.timebase) * Wide{rate});
     return {UnsyncedReasonKind::under_one_second,
-            in_bin_path(sound) + " runs over it by " +
+            named_in_bin(sound) + " runs over it by " +
                 std::to_string(overlap_frames(exact, p0, p1, rate)) +
                 " frames, but sound is matched by whole seconds: its start counts as " +
                 tc(whole_start) + " and its length as " +
@@ -203,7 +192,7 @@ UnsyncedReason SoundTimeline::nearest_on_either_side(std::size_t first_after, st
                                                      std::int64_t p1, std::int64_t rate,
                                                      const std::string& picture_span) const {
   const auto nearest = [&](const Placed& placed, std::int64_t from, std::int64_t to) {
-    return NearestSound{placed.record->name, path_of(*placed.record), to - from,
+    return NearestSound{placed.record->name, shown_bin_path(*placed.record), to - from,
                         timecode::to_timecode(to - from, static_cast<double>(rate),
                                               timecode::DisplayFormat::non_drop_frame)};
   };
@@ -216,7 +205,7 @@ UnsyncedReason SoundTimeline::nearest_on_either_side(std::size_t first_after, st
     const Placed& before = placed_[latest_end_[first_after - 1]];
     const std::int64_t end = at_rate(before.end.frames, before.end.timebase, rate);
     reason.nearest_before = nearest(before, end, p0);
-    reason.text += "; nearest before: " + in_bin_path(*before.record) + ", ending " +
+    reason.text += "; nearest before: " + named_in_bin(*before.record) + ", ending " +
                    reason.nearest_before->gap + " before it";
   } else {
     reason.text += "; no sound clip before it";
@@ -225,7 +214,7 @@ UnsyncedReason SoundTimeline::nearest_on_either_side(std::size_t first_after, st
     const Placed& after = placed_[first_after];
     const std::int64_t start = at_rate(after.start.frames, after.start.timebase, rate);
     reason.nearest_after = nearest(after, p1, start);
-    reason.text += "; nearest after: " + in_bin_path(*after.record) + ", starting " +
+    reason.text += "; nearest after: " + named_in_bin(*after.record) + ", starting " +
                    reason.nearest_after->gap + " after it";
   } else {
     reason.text += "; no sound clip after it";
@@ -250,7 +239,7 @@ UnsyncedReason explain_several_candidates(
       const catalogue::ClipRecord& c = *candidates[i];
       const double timebase =
           static_cast<double>(catalogue::timebase_of(c, sound_field).value_or(0));
-      text += (i > 0 ? ", " : " ") + in_bin_path(c) + " " + std::to_string(c.duration) +
+      text += (i > 0 ? ", " : " ") + named_in_bin(c) + " " + std::to_string(c.duration) +
               " frames (" +
               timecode::to_timecode(c.duration, timebase, timecode::DisplayFormat::non_drop_frame) +
               ")";
@@ -272,7 +261,7 @@ UnsyncedReason explain_several_candidates(
     const std::size_t shared = bins_in_common(picture, c);
     most_bins = std::max(most_bins, shared);
     const auto exact = sound_span(c, sound_field, offset_adjustment);
-    text += (i > 0 ? ", " : " ") + in_bin_path(c) + " (overlap " +
+    text += (i > 0 ? ", " : " ") + named_in_bin(c) + " (overlap " +
             (exact && rate > 0 ? std::to_string(overlap_frames(*exact, p0, p1, rate)) : "0") +
             " frames, shares " + std::to_string(shared) + " bins with it)";
   }

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/bins/audio_matching.h"
+#include "engine/bins/clip_naming.h"
 #include "engine/catalogue/timecode_field.h"
 #include "engine/sequences/clipitem_reading.h"
 #include "engine/timecode/frame_arithmetic.h"
@@ -20,14 +21,6 @@ std::string quoted(std::string_view text) {
   return "\"" + std::string(text) + "\"";
 }
 
-std::string path_of(const catalogue::ClipRecord& record) {
-  return record.bin_path.empty() ? record.bin.value_or("") : record.bin_path;
-}
-
-std::string in_bin_path(const catalogue::ClipRecord& record) {
-  return quoted(record.name) + " in bin " + quoted(path_of(record));
-}
-
 timecode::DisplayFormat display_of(std::string_view text) {
   const timecode::DisplayFormat format = timecode::display_format_from_text(text);
   return format == timecode::DisplayFormat::unrecognised ? timecode::DisplayFormat::non_drop_frame
@@ -41,7 +34,7 @@ UnsyncedReason reason(UnsyncedReasonKind kind, std::string text) {
 // A sound clip as the outcome names it, its start under the chosen sound
 // timecode slipped by the offset.
 bins::SoundNamed named(const catalogue::ClipRecord& sound, const bins::SoundSearch& search) {
-  bins::SoundNamed sound_named{sound.name, path_of(sound), std::nullopt};
+  bins::SoundNamed sound_named{sound.name, bins::shown_bin_path(sound), std::nullopt};
   if (search.choice.sound) {
     const auto frame = catalogue::frame_of(sound, *search.choice.sound);
     const auto timebase = catalogue::timebase_of(sound, *search.choice.sound);
@@ -68,7 +61,7 @@ std::vector<const catalogue::ClipRecord*> records_at(const std::vector<std::size
 std::string listed(const std::vector<const catalogue::ClipRecord*>& records) {
   std::string text;
   for (const catalogue::ClipRecord* record : records) {
-    text += (text.empty() ? "" : ", ") + in_bin_path(*record);
+    text += (text.empty() ? "" : ", ") + bins::named_in_bin(*record);
   }
   return text;
 }
@@ -137,13 +130,13 @@ void describe_playing(ClipitemOutcome& outcome, const catalogue::ClipRecord& sou
   if (outcome.kind == MatchKind::previously_synced) {
     outcome.sync_offset = 0;
   } else if (!input.audio_records.find(values.file_id)) {
-    outcome.reason = reason(
-        UnsyncedReasonKind::file_unknown,
-        "it plays " + in_bin_path(sound) + ", whose file is not among the sequence's audio files");
+    outcome.reason = reason(UnsyncedReasonKind::file_unknown,
+                            "it plays " + bins::named_in_bin(sound) +
+                                ", whose file is not among the sequence's audio files");
   } else {
-    outcome.reason = reason(
-        UnsyncedReasonKind::outside_marks,
-        "it plays " + in_bin_path(sound) + ", which covers no frame of its in to out points");
+    outcome.reason = reason(UnsyncedReasonKind::outside_marks,
+                            "it plays " + bins::named_in_bin(sound) +
+                                ", which covers no frame of its in to out points");
   }
 }
 
@@ -194,10 +187,7 @@ ClipitemOutcome clipitem_outcome(const document::Node& clipitem, const ClipitemM
   outcome.sequence = input.sequence.name;
   outcome.kind = match.kind;
   outcome.line = match.line;
-  std::optional<document::Node> source = clipitem;
-  if (!clipitem.select_first("name")) {
-    source = referenced_clipitem(clipitem, input.lookups.clipitems);
-  }
+  const std::optional<document::Node> source = clipitem_source(clipitem, input.lookups.clipitems);
   const std::optional<ClipitemValues> values =
       source ? read_clipitem_values(*source) : std::nullopt;
   if (!values) {

@@ -67,4 +67,12 @@ std::string name_for_report(const document::Node& clipitem) {
   return clipitem.attribute("id").value_or("");
 }
 
+std::optional<document::Node> clipitem_source(const document::Node& clipitem,
+                                              catalogue::ClipitemIndex& clipitems) {
+  if (clipitem.select_first("name")) {
+    return clipitem;
+  }
+  return referenced_clipitem(clipitem, clipitems);
+}
+
 }  // namespace pairloom::sequences

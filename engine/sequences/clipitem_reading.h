@@ -21,6 +21,11 @@ namespace pairloom::sequences {
 [[nodiscard]] std::optional<document::Node> referenced_clipitem(
     const document::Node& clipitem, catalogue::ClipitemIndex& clipitems);
 
+// The clipitem whose values `clipitem` carries: itself when it has a name,
+// else the clipitem it refers to (none when no clipitem carries its id).
+[[nodiscard]] std::optional<document::Node> clipitem_source(const document::Node& clipitem,
+                                                            catalogue::ClipitemIndex& clipitems);
+
 // The text of the first element named `name` at any depth in `clipitem` as
 // a leading integer; none when there is no such element.
 [[nodiscard]] std::optional<std::int64_t> integer_of_first(const document::Node& clipitem,

@@ -274,10 +274,7 @@ ClipitemMatch synced_with(const catalogue::ClipRecord& sound, const bins::Pictur
 
 ClipitemMatch find_matching_audio(const document::Node& clipitem, MatchingInput& input) {
   const catalogue::SequenceRecord& sequence = input.sequence;
-  std::optional<document::Node> source = clipitem;
-  if (!clipitem.select_first("name")) {
-    source = referenced_clipitem(clipitem, input.lookups.clipitems);
-  }
+  const std::optional<document::Node> source = clipitem_source(clipitem, input.lookups.clipitems);
   const std::optional<ClipitemValues> values =
       source ? read_clipitem_values(*source) : std::nullopt;
   if (!values) {
