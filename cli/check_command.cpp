@@ -42,6 +42,9 @@ void print_checked(std::ostream& out, const session::ProjectCheck& check) {
       << " multiclips and " << check.sequences << " synced sequences, on picture timecode "
       << session::timecode_word(check.picture) << ", sound timecode "
       << session::timecode_word(check.sound) << ", offset " << check.offset_frames
+      << (check.own_offsets > 0 ? " (" + std::to_string(check.own_offsets) +
+                                      " clips or camera files at their camera's or day's own)"
+                                : "")
       << (check.recorded ? " (the settings the project records, unless given)" : "") << "\n";
 }
 
@@ -102,7 +105,9 @@ void add_check_command(CLI::App& app, CommandContext& context) {
       ->check(CLI::IsMember(sound_timecode_words()));
   command
       ->add_option("--offset", options->offset,
-                   "The offset the project was synced with, in frames of the sound")
+                   "The offset the project was synced with, in frames of the sound; given, it "
+                   "holds for every clip, over the offsets of cameras and days the project "
+                   "records")
       ->type_name("FRAMES");
   context.on_run(command, [options, &context] { return run_check(*options, context); });
 }

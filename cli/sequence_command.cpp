@@ -2,7 +2,6 @@
 // separately recorded sound of its bins in place of the camera audio, and
 // writes the project with the synced sequence, with the report on standard
 // output and, when asked, in a file. The input file is never changed.
-#include <algorithm>
 #include <cstdint>
 #include <iostream>
 #include <memory>
@@ -61,14 +60,6 @@ bool sequence_found(const pairloom::session::Session& session, const std::string
 
 ExitStatus run_sequence(const SequenceOptions& options, const CommandContext& context) {
   const std::string& input = options.sync.input;
-  if (const pairloom::session::SyncSettings asked = sync_settings(options.sync);
-      std::any_of(asked.offset_rules.begin(), asked.offset_rules.end(),
-                  [](const auto& rule) { return rule.camera.has_value(); })) {
-    CommandContext::error(
-        "--offset CAMERA=VALUE and DAY/CAMERA=VALUE apply to tandrel bins; tandrel sequence "
-        "slips every clip by one --offset VALUE");
-    return ExitStatus::wrong_usage;
-  }
   if (const auto stop = prepare_outputs(input, options.sync.outputs)) {
     return *stop;
   }

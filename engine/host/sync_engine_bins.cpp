@@ -57,6 +57,7 @@ proof::ProofSettings SyncEngine::proof_settings() const {
                               audio_frame.value_or(catalogue::TimecodeField::source),
                               offset_adjustment,
                               {},
+                              {},
                               {}};
 }
 

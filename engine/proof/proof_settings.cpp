@@ -1,9 +1,11 @@
 #include "engine/proof/proof_settings.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
+#include <tuple>
 #include <utility>
 
 namespace pairloom::proof {
@@ -11,6 +13,7 @@ namespace {
 
 constexpr std::string_view kMark = "tandrel-settings";
 constexpr std::string_view kSoundMark = "tandrel-by-sound";
+constexpr std::string_view kCameraMark = "tandrel-camera-offset";
 
 std::optional<std::int64_t> whole_number(std::string_view text) {
   std::int64_t value = 0;
@@ -107,6 +110,11 @@ bool is_sound_offset_comment(const document::Node& node) {
          sound_offset_of_comment(node.text_content()).has_value();
 }
 
+bool is_camera_offset_comment(const document::Node& node) {
+  return node.kind() == document::NodeKind::comment &&
+         camera_offset_of_comment(node.text_content()).has_value();
+}
+
 }  // namespace
 
 std::string sound_offset_text(const SoundOffsetRecord& record) {
@@ -159,6 +167,70 @@ void append_sound_offsets(const document::Document& project,
   for (const SoundOffsetRecord& record : records) {
     root->append_child(project.new_text("\n"));
     root->append_child(project.new_comment(sound_offset_text(record)));
+  }
+}
+
+std::string camera_offset_text(const CameraOffsetRecord& record) {
+  return " " + std::string(kCameraMark) + " offset=" + std::to_string(record.offset) +
+         (record.of == CameraOffsetRecord::Of::merged_clip ? " clip=" : " file=") +
+         encoded_id(record.id) + " ";
+}
+
+std::optional<CameraOffsetRecord> camera_offset_of_comment(std::string_view text) {
+  std::istringstream words{std::string(text)};
+  std::string word;
+  if (!(words >> word) || word != kCameraMark) {
+    return std::nullopt;
+  }
+  CameraOffsetRecord record;
+  std::optional<std::int64_t> offset;
+  std::optional<std::string> id;
+  while (words >> word) {
+    const std::string_view view = word;
+    if (view.starts_with("offset=")) {
+      offset = whole_number(view.substr(7));
+    } else if (view.starts_with("clip=") || view.starts_with("file=")) {
+      record.of = view.starts_with("clip=") ? CameraOffsetRecord::Of::merged_clip
+                                            : CameraOffsetRecord::Of::camera_file;
+      id = decoded_id(view.substr(5));
+    }
+  }
+  if (!offset || !id) {
+    return std::nullopt;
+  }
+  record.offset = *offset;
+  record.id = std::move(*id);
+  return record;
+}
+
+std::vector<CameraOffsetRecord> camera_offset_records(const ProofSettings& settings) {
+  std::vector<CameraOffsetRecord> records;
+  for (const auto& [id, offset] : settings.clip_offsets) {
+    records.push_back({CameraOffsetRecord::Of::merged_clip, id, offset});
+  }
+  for (const auto& [id, offset] : settings.camera_file_offsets) {
+    records.push_back({CameraOffsetRecord::Of::camera_file, id, offset});
+  }
+  std::sort(records.begin(), records.end(), [](const auto& a, const auto& b) {
+    return std::tie(a.of, a.id) < std::tie(b.of, b.id);
+  });
+  return records;
+}
+
+void append_camera_offsets(const document::Document& project,
+                           const std::vector<CameraOffsetRecord>& records) {
+  const std::optional<document::Node> root = project.root();
+  if (!root) {
+    return;
+  }
+  for (const document::Node& child : root->children()) {
+    if (is_camera_offset_comment(child)) {
+      remove_with_its_line_feed(child);
+    }
+  }
+  for (const CameraOffsetRecord& record : records) {
+    root->append_child(project.new_text("\n"));
+    root->append_child(project.new_comment(camera_offset_text(record)));
   }
 }
 
@@ -217,6 +289,8 @@ std::optional<ProofSettings> recorded_settings(const document::Document& project
   }
   std::optional<ProofSettings> settings;
   std::unordered_map<std::string, std::int64_t> sound_offsets;
+  std::unordered_map<std::string, std::int64_t> clip_offsets;
+  std::unordered_map<std::string, std::int64_t> camera_file_offsets;
   for (const document::Node& child : root->children()) {
     if (child.kind() == document::NodeKind::comment) {
       const std::string text = child.text_content();
@@ -224,11 +298,17 @@ std::optional<ProofSettings> recorded_settings(const document::Document& project
         settings = read;
       } else if (auto placed = sound_offset_of_comment(text)) {
         sound_offsets[placed->clip_id] = placed->offset;
+      } else if (auto slipped = camera_offset_of_comment(text)) {
+        (slipped->of == CameraOffsetRecord::Of::merged_clip ? clip_offsets
+                                                            : camera_file_offsets)[slipped->id] =
+            slipped->offset;
       }
     }
   }
   if (settings) {
     settings->sound_offsets = std::move(sound_offsets);
+    settings->clip_offsets = std::move(clip_offsets);
+    settings->camera_file_offsets = std::move(camera_file_offsets);
   }
   return settings;
 }

@@ -147,8 +147,12 @@ void check_item_sync(const ProofContext& context, const PlacedItem& item, const 
     if (!picture || !camera_in) {
       continue;
     }
-    const double offset = sound_start_at(*sound, context.settings.offset, picture->timebase) -
-                          static_cast<double>(picture->frame);
+    const double offset =
+        sound_start_at(
+            *sound,
+            context.settings.offset_of_camera_file(file_id_of(camera.clipitem).value_or("")),
+            picture->timebase) -
+        static_cast<double>(picture->frame);
     const double expected_in =
         static_cast<double>(*camera_in - *camera.start + *item.start) - offset;
     if (within_half_frame(static_cast<double>(*in), expected_in)) {

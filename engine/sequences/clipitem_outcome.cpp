@@ -104,7 +104,8 @@ UnsyncedReason explain_not_found(const ClipitemValues& values, const catalogue::
                   file + " has no " + std::string(catalogue::preference_text(field)));
   }
   if (found.empty()) {
-    std::optional<bins::SoundTimeline>& timeline = input.lookups.sound_timeline;
+    std::optional<bins::SoundTimeline>& timeline =
+        input.lookups.sound_timelines[input.sounds.offset_adjustment];
     if (!timeline || !timeline->follows(input.sounds.sounds)) {
       timeline.emplace(input.sounds.sounds, input.sounds.choice, input.sounds.offset_adjustment);
     }

@@ -6,6 +6,8 @@
 // records by camera file.
 
 #include <cstddef>
+#include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,9 +52,9 @@ struct SequenceLookups {
   // The first clipitem of each id in the loaded document, as it was when the
   // run began; it resolves clipitems written only as a reference.
   catalogue::ClipitemIndex clipitems;
-  // The bin sound clips on one time line, set out when a first clipitem
-  // without sound is explained.
-  std::optional<bins::SoundTimeline> sound_timeline;
+  // The bin sound clips on one time line at each offset, set out when a
+  // first clipitem without sound at that offset is explained.
+  std::map<std::int64_t, std::optional<bins::SoundTimeline>> sound_timelines;
 };
 
 }  // namespace pairloom::sequences

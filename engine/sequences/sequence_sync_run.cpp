@@ -4,6 +4,7 @@
 
 #include "engine/catalogue/sequence_parsing.h"
 #include "engine/sequences/camera_tracks.h"
+#include "engine/sequences/clipitem_offsets.h"
 #include "engine/sequences/matching_audio.h"
 #include "engine/sequences/new_tracks.h"
 #include "engine/sequences/prototype_tracks.h"
@@ -65,13 +66,15 @@ std::optional<document::Node> write_back(const document::Document& xml,
 namespace {
 
 // What every step of a run shares: its input, the look-ups over the loaded
-// document, the report lines gathered so far, the result and the host.
+// document, the report lines gathered so far, the result, the host and the
+// sound search of each offset.
 struct SequenceRun {
   SequenceSyncInput& input;
   SequenceLookups& lookups;
   SequenceReportLines& lines;
   SequenceSyncResult& result;
   OperationHost& host;
+  ClipitemSearches& searches;
 };
 
 // Each clipitem's own sound, camera track by camera track, by the
@@ -121,7 +124,6 @@ TrackSounds find_clipitem_sounds(catalogue::SequenceRecord& record,
                                  const FirstPositions& audio_records, SequenceRun& run) {
   trace::line("\n\n1. FINDING MATCHING AUDIO");
   std::int64_t clip_counter = 0;
-  MatchingInput matching{record, audio_records, run.input.pictures, run.input.sounds, run.lookups};
   TrackSounds sounds;
   for (const document::Document& track : record.unique_camera_audio_tracks) {
     std::vector<std::optional<ClipitemSound>>& track_sounds = sounds.emplace_back();
@@ -132,6 +134,9 @@ TrackSounds find_clipitem_sounds(catalogue::SequenceRecord& record,
         run.host.progress_message("Finding Audio for Clip " + std::to_string(clip_counter) +
                                   " of the Sequence... \n");
       }
+      MatchingInput matching{record, audio_records, run.input.pictures,
+                             run.searches.of(clipitem, run.lookups, run.input.pictures),
+                             run.lookups};
       ClipitemMatch match = find_matching_audio(clipitem, matching);
       add_clipitem_outcome(clipitem_outcome(clipitem, match, matching), run.result.clipitems,
                            run.lines.reasons);
@@ -246,13 +251,15 @@ SequenceSyncResult sync_sequences(SequenceSyncInput& input, OperationHost& host)
   prepare_camera_tracks(input, result, host);
 
   SequenceLookups lookups(input.xml, input.sounds.files, input.pictures, input.sounds.sounds);
-  SequenceRun run{input, lookups, lines, result, host};
+  ClipitemSearches searches(input.sounds, input.offsets);
+  SequenceRun run{input, lookups, lines, result, host, searches};
   for (std::size_t sequence_index = 0; sequence_index < input.sequences.size(); ++sequence_index) {
     if (input.sequences[sequence_index].sequence_working_copy) {
       sync_sequence(sequence_index, document_sequences, run);
     }
   }
 
+  result.camera_file_offsets = searches.camera_file_offsets();
   result.report = sequence_report(input.no_timecode_lines, std::move(lines));
   trace::line("\n\n\nREPORT:");
   trace::line(result.report.message);

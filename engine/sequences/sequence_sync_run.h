@@ -9,12 +9,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/base/operation_host.h"
 #include "engine/base/sync_report.h"
 #include "engine/bins/audio_matching.h"
 #include "engine/catalogue/clip_record.h"
+#include "engine/catalogue/offset_rules.h"
 #include "engine/catalogue/sequence_record.h"
 #include "engine/document/document.h"
 #include "engine/sequences/clipitem_outcome.h"
@@ -38,6 +40,9 @@ struct SequenceSyncInput {
   std::int64_t multi_track_audio_tracks = 0;
   // The clips without the chosen timecode, first in the report.
   std::vector<std::string> no_timecode_lines;
+  // Offsets by camera and day, over the search's offset; none: every clip
+  // item slips its sound by the search's offset.
+  const catalogue::PictureOffsets* offsets = nullptr;
 };
 
 struct SequenceSyncResult {
@@ -56,6 +61,9 @@ struct SequenceSyncResult {
   std::int64_t clipitems_placed = 0;
   // What became of each clipitem of the camera tracks, in the order matched.
   std::vector<ClipitemOutcome> clipitems;
+  // The camera files whose clip items slipped their sound by another offset
+  // than the search's (by camera or day), by their ids, in the sound's frames.
+  std::unordered_map<std::string, std::int64_t> camera_file_offsets;
 };
 
 [[nodiscard]] SequenceSyncResult sync_sequences(SequenceSyncInput& input, OperationHost& host);

@@ -25,12 +25,18 @@ ProjectCheck check_written_project(const std::string& path, const ProjectCheckSe
   proof::ProofSettings settings = recorded.value_or(proof::ProofSettings{});
   settings.picture = given.picture.value_or(settings.picture);
   settings.sound = given.sound.value_or(settings.sound);
-  settings.offset = given.offset_frames.value_or(settings.offset);
+  if (given.offset_frames) {
+    // One offset given holds for every clip, over those of cameras and days.
+    settings.offset = *given.offset_frames;
+    settings.clip_offsets.clear();
+    settings.camera_file_offsets.clear();
+  }
 
   const proof::ProofTargets targets = proof::find_proof_targets(project);
   check.picture = settings.picture;
   check.sound = settings.sound;
   check.offset_frames = settings.offset;
+  check.own_offsets = settings.clip_offsets.size() + settings.camera_file_offsets.size();
   check.recorded = recorded.has_value();
   check.merged_clips = targets.merged_clips.size();
   check.multiclips = targets.multiclips.size();

@@ -31,6 +31,9 @@ struct ProjectCheck {
   Timecode picture = Timecode::source;
   Timecode sound = Timecode::source;
   std::int64_t offset_frames = 0;
+  // The merged clips and camera files checked at their camera's or day's
+  // own offset instead, as the project records them.
+  std::size_t own_offsets = 0;
   bool recorded = false;
   std::size_t merged_clips = 0;
   std::size_t multiclips = 0;

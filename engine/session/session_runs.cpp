@@ -143,6 +143,7 @@ proof::ProofSettings proof_settings_of(const SessionState& s, const SyncSettings
                               s.choice.sound.value_or(catalogue::TimecodeField::source),
                               default_offset(s, settings),
                               {},
+                              {},
                               {}};
 }
 
@@ -225,6 +226,9 @@ BinSyncResult run_bin_sync(const Session& session, document::Document working_co
       proof_settings.sound_offsets[record.clip_id] = record.offset;
     }
   }
+  if (!settings.offset_rules.empty()) {
+    proof::append_camera_offsets(working_copy, proof::camera_offset_records(proof_settings));
+  }
   proof::Findings findings = proof::check_project(
       working_copy, bin_run_targets(pictures, working_copy, settings.make_multiclips),
       proof_settings, &s.xml);
@@ -252,9 +256,10 @@ SequenceSyncResult run_sequence_sync(const Session& session, document::Document&
   std::optional<bins::AudioStartIndex> sound_index;
   const std::optional<document::Node> element = sequences.front().sequence;
   const std::size_t tracks_before = audio_tracks_of(element);
-  const proof::ProofSettings proof_settings = proof_settings_of(s, settings);
+  proof::ProofSettings proof_settings = proof_settings_of(s, settings);
   // The output records the run's matching settings for a later check.
   proof::append_run_settings(xml, proof::RunKind::sequence, proof_settings);
+  const std::optional<catalogue::PictureOffsets> offsets = picture_offsets(s, settings);
   sequences::SequenceSyncInput input{
       xml,
       sequences,
@@ -262,8 +267,16 @@ SequenceSyncResult run_sequence_sync(const Session& session, document::Document&
       bins::SoundSearch{sounds, s.files, sound_index, s.choice, default_offset(s, settings)},
       settings.camera_audio_tracks,
       s.multi_track_audio_tracks,
-      no_timecode_lines(s)};
+      no_timecode_lines(s),
+      offsets ? &*offsets : nullptr};
   sequences::SequenceSyncResult run = sequences::sync_sequences(input, host);
+  proof_settings.camera_file_offsets = std::move(run.camera_file_offsets);
+  if (!settings.offset_rules.empty()) {
+    // Known only once the clip items are matched: the text is written again
+    // with them.
+    proof::append_camera_offsets(xml, proof::camera_offset_records(proof_settings));
+    run.new_xml = sequences::with_links_restored(xml.serialize());
+  }
   prepend_warning(session, run.report);
   run.report.text += settings_section(settings, RunKind::sequence);
   // The check of the tracks the run added in front of the sequence's own.

@@ -1,6 +1,6 @@
 // --offset by camera and day on a small project of two days: camera A in
 // time, camera B an hour ahead on both days, camera C thirty seconds ahead on
-// the second day only.
+// the second day only; and on a cut sequence of cameras A and B.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,6 +8,7 @@
 
 #include "tests/bins/bin_sync_test_project.h"
 #include "tests/catalogue/catalogue_fixture.h"
+#include "tests/sequences/synced_project_check.h"
 #include "tests/support/run_tandrel.h"
 
 namespace pairloom::testing {
@@ -20,6 +21,10 @@ class CameraOffsets : public ScratchTest {
       GTEST_SKIP() << "tandrel is not built";
     }
     ScratchTest::SetUp();
+  }
+
+  ProgramRun check(const std::filesystem::path& project) {
+    return run_tandrel("check " + shell_quoted(project.string()), scratch_);
   }
 
   // The bins run on `project` with `options`; the report.
@@ -107,6 +112,10 @@ TEST_F(CameraOffsets, OneCameraAnHourOffAnotherThirtySecondsOnOneDay) {
   }
   EXPECT_GE(count, 6U);
   EXPECT_NE(written.find("Offsets B=01:00:00:00, Day 2/C=00:00:30:00"), std::string::npos);
+  // A later check reads each merged clip's offset back from the project.
+  const ProgramRun checked = check(scratch_ / "after.xml");
+  EXPECT_EQ(checked.status, 0) << checked.out << checked.err;
+  EXPECT_NE(checked.out.find("All holds."), std::string::npos) << checked.out;
 
   // An offset for every clip in timecode moves the cameras that were in time.
   const std::string all = synced(project, "--offset=-00:00:00:01", "all.xml");
@@ -124,12 +133,63 @@ TEST_F(CameraOffsets, TextsThatAreNoOffsetAreWrongUsage) {
     EXPECT_NE(run.err.find("--offset"), std::string::npos) << option << ": " << run.err;
     EXPECT_FALSE(std::filesystem::exists(scratch_ / "out.xml")) << option;
   }
-  const ProgramRun sequence =
-      run_tandrel("sequence -q --offset B=5 " + shell_quoted(project.string()) + " -o " +
-                      shell_quoted((scratch_ / "out.xml").string()),
-                  scratch_);
-  EXPECT_EQ(sequence.status, 2) << sequence.err;
-  EXPECT_NE(sequence.err.find("apply to tandrel bins"), std::string::npos) << sequence.err;
+}
+
+// A cut of camera A, in time, and camera B, an hour ahead: each sound starts
+// 10 frames before its picture by the true clock.
+Project cut_of_two_cameras() {
+  Project p;
+  const auto media = [](const std::string& id, const std::string& name, std::int64_t frame,
+                        std::int64_t duration) {
+    Media m;
+    m.id = id;
+    m.name = name;
+    m.frame = frame;
+    m.duration = duration;
+    return m;
+  };
+  p.cameras = {media("fa", "A001_C001.mov", 1000, 100),
+               media("fb", "B002_C001.mov", 3000 + 90000, 100)};
+  p.sounds = {media("sa", "S1.wav", 990, 200), media("sb", "S2.wav", 2990, 200)};
+  p.sequence_duration = 100;
+  p.camera_tracks = {{{"fa", 10, 60, 0, 50}, {"fb", 10, 60, 50, 100}}};
+  return p;
+}
+
+TEST_F(CameraOffsets, SequenceClipItemsTakeTheOffsetOfTheirCamera) {
+  const auto project = input("cut.xml", project_text(cut_of_two_cameras()));
+  const auto run = [&](const std::string& options, const std::string& out) {
+    return run_tandrel("sequence " + options + " " + shell_quoted(project.string()) + " -o " +
+                           shell_quoted((scratch_ / out).string()),
+                       scratch_);
+  };
+  const ProgramRun before = run("", "before.xml");
+  EXPECT_EQ(before.status, 0) << before.err;
+  EXPECT_NE(before.out.find("Could not find replacement audio for \"B002_C001.mov\""),
+            std::string::npos)
+      << before.out;
+
+  const ProgramRun after = run("--offset=B=01:00:00:00", "after.xml");
+  ASSERT_EQ(after.status, 0) << after.out << after.err;
+  EXPECT_EQ(after.out.find("Could not find"), std::string::npos) << after.out;
+  EXPECT_NE(after.out.find("Offset: 0 frames\nOffset rule: B=01:00:00:00\n"), std::string::npos)
+      << after.out;
+  // Both clip items play their sound 10 frames before the picture.
+  const std::string written = file_text(scratch_ / "after.xml");
+  std::size_t count = 0;
+  for (std::size_t at = written.find("<syncoffset>"); at != std::string::npos;
+       at = written.find("<syncoffset>", at + 1)) {
+    EXPECT_EQ(written.compare(at, 16, "<syncoffset>-10<"), 0) << written.substr(at, 30);
+    ++count;
+  }
+  EXPECT_GE(count, 2U);
+  const ProgramRun checked = check(scratch_ / "after.xml");
+  EXPECT_EQ(checked.status, 0) << checked.out << checked.err;
+  EXPECT_NE(checked.out.find("All holds."), std::string::npos) << checked.out;
+  // Checked at the run's own offset only, camera B's sound is an hour out.
+  const ProgramRun overridden =
+      run_tandrel("check --offset 0 " + shell_quoted((scratch_ / "after.xml").string()), scratch_);
+  EXPECT_NE(overridden.status, 0) << overridden.out;
 }
 
 }  // namespace

@@ -210,7 +210,7 @@ TEST_F(WrittenProjects, FaultsMadeByHandAreFound) {
 
 TEST(RunSettingsComment, IsWrittenAndReadBack) {
   const proof::ProofSettings settings{
-      catalogue::TimecodeField::aux1, catalogue::TimecodeField::sound, -3, {}, {}};
+      catalogue::TimecodeField::aux1, catalogue::TimecodeField::sound, -3, {}, {}, {}};
   const std::string text = proof::run_settings_text(proof::RunKind::bins, settings);
   EXPECT_EQ(text, " tandrel-settings run=bins video-tc=aux1 audio-tc=sound offset=-3 ");
   const std::optional<proof::ProofSettings> read = proof::settings_of_comment(text);
