@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <algorithm>
 #include <limits>
+#include <utility>
+#include <variant>
 
 namespace tandrel::shell {
 namespace {
@@ -78,6 +80,13 @@ Preferences load_preferences(QSettings& settings) {
   p.camera_audio_tracks =
       integer_in(settings, QStringLiteral("cameraAudioTracks"), camera_audio_tracks_range().minimum,
                  camera_audio_tracks_range().maximum, defaults.camera_audio_tracks);
+  for (const QString& text : settings.value(QStringLiteral("offsetRules")).toStringList()) {
+    const auto rule = pairloom::session::parse_offset_rule(text.toStdString());
+    if (const auto* read = std::get_if<pairloom::session::OffsetRule>(&rule);
+        read && read->camera) {
+      p.offset_rules.push_back(pairloom::session::offset_rule_text(*read));
+    }
+  }
   p.by_sound = choice_in(settings, QStringLiteral("bySound"), 3, defaults.by_sound);
   bool threshold_read = false;
   const double threshold =
@@ -108,6 +117,11 @@ void save_preferences(QSettings& settings, const Preferences& p) {
   settings.setValue(QStringLiteral("multiclipAngles"), static_cast<qlonglong>(p.multiclip_angles));
   settings.setValue(QStringLiteral("cameraAudioTracks"),
                     static_cast<qlonglong>(p.camera_audio_tracks));
+  QStringList rules;
+  for (const std::string& rule : p.offset_rules) {
+    rules.push_back(QString::fromStdString(rule));
+  }
+  settings.setValue(QStringLiteral("offsetRules"), rules);
   settings.setValue(QStringLiteral("bySound"), static_cast<int>(p.by_sound));
   settings.setValue(QStringLiteral("soundThreshold"), p.sound_threshold);
   QStringList roots;
@@ -135,6 +149,12 @@ pairloom::session::SyncSettings sync_settings_of(const Preferences& p) {
   pairloom::session::SyncSettings settings;
   settings.timecodes = timecode_settings_of(p);
   settings.offset_frames = p.offset_frames;
+  for (const std::string& text : p.offset_rules) {
+    auto rule = pairloom::session::parse_offset_rule(text);
+    if (auto* read = std::get_if<pairloom::session::OffsetRule>(&rule); read && read->camera) {
+      settings.offset_rules.push_back(std::move(*read));
+    }
+  }
   switch (p.trim) {
     case Trim::common_duration:
       settings.trim = pairloom::TrimPreference::common_duration;

@@ -25,6 +25,9 @@ struct Preferences {
   PictureTimecode picture_timecode = PictureTimecode::source;
   SoundTimecode sound_timecode = SoundTimecode::source;
   std::int64_t offset_frames = 0;
+  // Offsets by camera and day, as rule texts ("B=-01:00:00:00",
+  // "Day 2/C=750"), over offset_frames.
+  std::vector<std::string> offset_rules;
   Trim trim = Trim::common_duration;
   bool keep_camera_audio = true;
   TakeFrom name_after = TakeFrom::picture_clip;

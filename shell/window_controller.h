@@ -35,6 +35,7 @@ class QTabWidget;
 
 namespace tandrel::shell {
 
+class CameraOffsetsBox;
 class ProgressSheet;
 class ReportView;
 class ResultsView;
@@ -113,6 +114,7 @@ class WindowController final : public QMainWindow, public HostWindow {
   QGroupBox* build_multiclips_box();
   QGroupBox* build_sequence_box();
   QGroupBox* build_by_sound_box();
+  QGroupBox* build_camera_offsets_box();
   QWidget* build_sync_buttons();
   QWidget* build_settings_column();
   // What the window shows of an opened file's catalogue, gathered on the worker.
@@ -236,6 +238,7 @@ class WindowController final : public QMainWindow, public HostWindow {
   QCheckBox* make_multiclips_ = nullptr;
   QSpinBox* angles_ = nullptr;
   QSpinBox* camera_audio_tracks_ = nullptr;
+  CameraOffsetsBox* camera_offsets_ = nullptr;
   QComboBox* by_sound_ = nullptr;
   QDoubleSpinBox* sound_threshold_ = nullptr;
   QPlainTextEdit* media_roots_ = nullptr;

@@ -38,6 +38,7 @@
 #include <utility>
 
 #include "shell/app_helper.h"
+#include "shell/camera_offsets_box.h"
 #include "shell/progress_sheet.h"
 #include "shell/report_view.h"
 #include "shell/window_controller.h"
@@ -343,11 +344,18 @@ QGroupBox* WindowController::build_by_sound_box() {
   return box;
 }
 
+QGroupBox* WindowController::build_camera_offsets_box() {
+  camera_offsets_ = new CameraOffsetsBox;
+  connect(camera_offsets_, &CameraOffsetsBox::rulesEdited, this, [this] { read_controls(); });
+  return camera_offsets_;
+}
+
 QWidget* WindowController::build_settings_column() {
   auto* settings = new QWidget;
   auto* boxes = new QVBoxLayout(settings);
   boxes->setContentsMargins(0, 0, 0, 0);
   boxes->addWidget(build_timecode_box());
+  boxes->addWidget(build_camera_offsets_box());
   boxes->addWidget(build_synced_clips_box());
   boxes->addWidget(build_multiclips_box());
   boxes->addWidget(build_sequence_box());
@@ -397,6 +405,7 @@ void WindowController::show_preferences() {
   picture_timecode_->button(static_cast<int>(p.picture_timecode))->setChecked(true);
   sound_timecode_->button(static_cast<int>(p.sound_timecode))->setChecked(true);
   offset_->setValue(static_cast<int>(p.offset_frames));
+  camera_offsets_->show_rules(p.offset_rules);
   trim_->button(static_cast<int>(p.trim))->setChecked(true);
   keep_camera_audio_->setChecked(p.keep_camera_audio);
   name_after_->button(static_cast<int>(p.name_after))->setChecked(true);
@@ -429,6 +438,7 @@ void WindowController::read_controls() {
   p.picture_timecode = static_cast<PictureTimecode>(picture_timecode_->checkedId());
   p.sound_timecode = static_cast<SoundTimecode>(sound_timecode_->checkedId());
   p.offset_frames = offset_->value();
+  p.offset_rules = camera_offsets_->read_rules();
   p.trim = static_cast<Trim>(trim_->checkedId());
   p.keep_camera_audio = keep_camera_audio_->isChecked();
   p.name_after = static_cast<TakeFrom>(name_after_->checkedId());

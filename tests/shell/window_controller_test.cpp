@@ -13,6 +13,7 @@
 #include <QSettings>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -42,6 +43,7 @@ class WindowControllerTest : public QObject {
   void syncsTheSequence();
   void startsWithTheDefaultsOfTheCommandLine();
   void syncBySoundIsASettingOfTheRun();
+  void offsetsByCameraAreASettingOfTheRun();
   void aRefusedTimecodeChoiceShowsTheChoiceInForce();
   void savingAfterASettingChangedAsksToSyncAgain();
   void warnsOfAFileCutShort();
@@ -415,6 +417,51 @@ void WindowControllerTest::syncBySoundIsASettingOfTheRun() {
   QCOMPARE(remembered.by_sound, pairloom::session::BySound::only);
   QCOMPARE(remembered.sound_threshold, 0.7);
   QCOMPARE(remembered.media_roots, std::vector<std::string>{"/Volumes/Day 1=/mnt/day1"});
+}
+
+// The table of offsets by camera and day reaches the run's settings through
+// the command line's parser and is remembered; a row that is no rule is named
+// and left out.
+void WindowControllerTest::offsetsByCameraAreASettingOfTheRun() {
+  QTemporaryDir fresh;
+  auto window = make_window(fresh);
+  window->set_preferences(Preferences{});
+  auto* table = window->findChild<QTableWidget*>(QStringLiteral("cameraOffsets"));
+  QVERIFY(table != nullptr);
+  auto* add = window->findChild<QPushButton*>(QStringLiteral("addCameraOffset"));
+  const std::vector<std::pair<QString, QString>> rows = {
+      {QStringLiteral("B"), QStringLiteral("-01:00:00:00")},
+      {QStringLiteral("Day 2/C"), QStringLiteral("750")},
+      {QStringLiteral("A"), QStringLiteral("1:00:00")},
+      {QString(), QStringLiteral("12")}};
+  for (const auto& [camera, value] : rows) {
+    add->click();
+    const int row = table->rowCount() - 1;
+    table->item(row, 0)->setText(camera);
+    table->item(row, 1)->setText(value);
+  }
+
+  const pairloom::session::SyncSettings settings = sync_settings_of(window->preferences());
+  QCOMPARE(settings.offset_rules.size(), std::size_t{2});
+  QCOMPARE(pairloom::session::offset_rule_text(settings.offset_rules[0]),
+           std::string("B=-01:00:00:00"));
+  QCOMPARE(pairloom::session::offset_rule_text(settings.offset_rules[1]),
+           std::string("Day 2/C=750"));
+  const QString problem =
+      window->findChild<QLabel*>(QStringLiteral("cameraOffsetsProblem"))->text();
+  QVERIFY2(problem.contains(QStringLiteral("Row 3")) && problem.contains(QStringLiteral("Row 4")),
+           qPrintable(problem));
+  window.reset();
+
+  QSettings stored(fresh.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
+  const Preferences remembered = load_preferences(stored);
+  QCOMPARE(remembered.offset_rules, (std::vector<std::string>{"B=-01:00:00:00", "Day 2/C=750"}));
+  auto shown = make_window(fresh);
+  shown->set_preferences(remembered);
+  auto* again = shown->findChild<QTableWidget*>(QStringLiteral("cameraOffsets"));
+  QCOMPARE(again->rowCount(), 2);
+  QCOMPARE(again->item(1, 0)->text(), QStringLiteral("Day 2/C"));
+  QCOMPARE(again->item(1, 1)->text(), QStringLiteral("750"));
 }
 
 void WindowControllerTest::aRefusedTimecodeChoiceShowsTheChoiceInForce() {
