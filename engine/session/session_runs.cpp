@@ -101,6 +101,7 @@ bins::SoundSyncOptions sound_sync_options(const SessionState& s, const SyncSetti
   matching.files = &s.files;
   matching.timecodes = s.choice;
   matching.offset_adjustment = default_offset(s, settings);
+  matching.offsets = picture_offsets(s, settings);
   matching.threshold = settings.sound_threshold;
   for (const std::string& text : settings.media_roots) {
     if (std::optional<media::MediaRoot> root = media::parse_media_root(text)) {

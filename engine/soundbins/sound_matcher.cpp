@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -66,7 +67,8 @@ class Matcher {
   MediaFiles media_;
   soundsync::OffsetSettings offset_settings_;
   SoundLookup lookup_;
-  std::optional<bins::AudioStartIndex> start_index_;
+  // The sound index of each offset the pictures slip their sound by.
+  std::map<std::int64_t, std::optional<bins::AudioStartIndex>> start_indexes_;
   std::optional<soundsync::SoundIndex> index_;
   std::vector<std::string> index_paths_;
 };
@@ -103,8 +105,9 @@ std::vector<std::size_t> Matcher::window_candidates(const ClipRecord& picture,
   const auto margin = static_cast<std::int64_t>(timecode_window_seconds) * span->timebase;
   span->frame -= margin;
   span->duration += 2 * margin;
-  bins::SoundSearch search{sounds, *settings_.files, start_index_, choice,
-                           settings_.offset_adjustment};
+  const std::int64_t offset =
+      settings_.offsets ? settings_.offsets->of(picture) : settings_.offset_adjustment;
+  bins::SoundSearch search{sounds, *settings_.files, start_indexes_[offset], choice, offset};
   return bins::find_audio_candidates(search, *span);
 }
 

@@ -13,12 +13,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/bins/sound_match.h"
 #include "engine/catalogue/clip_record.h"
 #include "engine/catalogue/file_record.h"
+#include "engine/catalogue/offset_rules.h"
 #include "engine/catalogue/timecode_field.h"
 #include "engine/media/media_location.h"
 
@@ -36,6 +38,9 @@ struct SoundMatcherSettings {
   const std::vector<catalogue::FileRecord>* files = nullptr;
   catalogue::TimecodeChoice timecodes;
   std::int64_t offset_adjustment = 0;
+  // Offsets by camera and day, over offset_adjustment: the window around a
+  // picture's own timecode is slipped by its picture's offset.
+  std::optional<catalogue::PictureOffsets> offsets;
   std::vector<media::MediaRoot> media_roots;
   double threshold = 0.5;
 };
