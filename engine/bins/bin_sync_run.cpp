@@ -25,6 +25,7 @@
 #include "engine/bins/unsynced_reason.h"
 #include "engine/catalogue/clip_cataloguing.h"
 #include "engine/catalogue/clip_record.h"
+#include "engine/catalogue/timecode_check.h"
 #include "engine/catalogue/timecode_field.h"
 #include "engine/document/document.h"
 #include "engine/timecode/timecode.h"
@@ -296,9 +297,8 @@ class BinSyncRun {
     if (result_.multiclips) {
       warn_of_multiclips_from_other_bins();
     }
-    // Clips the run never saw keep the reason the catalogue gave them.
-    lists_.reasons.insert(lists_.reasons.end(), input_.no_timecode_lines.begin(),
-                          input_.no_timecode_lines.end());
+    // Clips the run never synced keep the reason the catalogue gave them.
+    add_no_timecode_reasons();
     lists_.reasons.insert(lists_.reasons.end(), input_.left_out_lines.begin(),
                           input_.left_out_lines.end());
     lists_.no_timecode = std::move(input_.no_timecode_lines);
@@ -323,6 +323,28 @@ class BinSyncRun {
     }
     return SoundSearch{input_.sounds, input_.files, other_indexes_[offset],
                        input_.options.timecodes, offset};
+  }
+
+  // The no-timecode lines among the reasons, but those of the picture clips
+  // placed by sound: they synced, so their lines count as no failure.
+  void add_no_timecode_reasons() {
+    std::unordered_map<std::string, std::size_t> synced;
+    for (const std::string& start : placed_without_timecode_) {
+      ++synced[start];
+    }
+    for (const std::string& line : input_.no_timecode_lines) {
+      const std::size_t space = line.rfind(" has no ");
+      const auto found =
+          space == std::string::npos
+              ? synced.end()
+              : synced.find(line.substr(0, space + std::string_view(" has no ").size()));
+      if (found != synced.end() && found->second > 0) {
+        --found->second;
+        ++lists_.no_timecode_synced;
+      } else {
+        lists_.reasons.push_back(line);
+      }
+    }
   }
 
   // A multiclip whose angles lie as far apart as a pair worth a second look:
@@ -449,6 +471,9 @@ class BinSyncRun {
       }
       return;
     }
+    if (!options_.timecodes.picture || !catalogue::frame_of(picture, *options_.timecodes.picture)) {
+      placed_without_timecode_.push_back(catalogue::no_timecode_line_start("Video", picture));
+    }
     merge(at_hand, *found.sound, *timing, found.confidence.value_or(0.0));
   }
 
@@ -504,6 +529,8 @@ class BinSyncRun {
   // clip that needs it.
   std::map<std::int64_t, std::optional<SoundTimeline>> timelines_;
   std::vector<SyncedPair> pairs_;
+  // How the no-timecode lines of the picture clips placed by sound begin.
+  std::vector<std::string> placed_without_timecode_;
 };
 
 }  // namespace

@@ -48,14 +48,17 @@ std::size_t sort_clips(const std::vector<ClipRecord>& clips,
     if (field && frame_of(clip, *field)) {
       ++useable;
     } else {
-      lines.push_back(std::string(kind) + " Clip " + clip.name + " in Bin " +
-                      clip.bin.value_or("") + " has no " + std::string(preference) + " timecode");
+      lines.push_back(no_timecode_line_start(kind, clip) + std::string(preference) + " timecode");
     }
   }
   return useable;
 }
 
 }  // namespace
+
+std::string no_timecode_line_start(std::string_view kind, const ClipRecord& clip) {
+  return std::string(kind) + " Clip " + clip.name + " in Bin " + clip.bin.value_or("") + " has no ";
+}
 
 TimecodeCheck check_for_timecode(std::string_view root_name,
                                  const std::vector<ClipRecord>& pictures,

@@ -28,6 +28,11 @@ struct CatalogueSummary {
 // can go on.
 [[nodiscard]] std::optional<Refusal> timecode_refusal(const CatalogueSummary& summary);
 
+// How the check's line for a clip without the chosen timecode begins, before
+// the timecode's name: "Video Clip NAME in Bin BIN has no " (`kind` "Video"
+// or "Audio").
+[[nodiscard]] std::string no_timecode_line_start(std::string_view kind, const ClipRecord& clip);
+
 // The outcome of the check: the timecodes chosen, how many clips carry them,
 // a line for each clip that does not, and the refusal when nothing can be
 // synced.

@@ -16,6 +16,7 @@
 #include "engine/catalogue/bin_parsing.h"
 #include "engine/catalogue/timecode_check.h"
 #include "engine/document/load.h"
+#include "tests/bins/bin_sync_test_project.h"
 
 namespace pairloom::testing {
 namespace {
@@ -103,6 +104,62 @@ TEST(Layers, SilentHostRunsTheSyncWithoutAnyoneWatching) {
   EXPECT_EQ(result.report.message, "There are no picture clips to sync\n");
   // A comment cannot hold "--".
   EXPECT_NE(parsed.document.serialize().find("<!-- a- -b -->"), std::string::npos);
+}
+
+// Picture clips without the chosen timecode (none has aux 1) that sync by
+// sound are still said to have had no timecode, but are no failure: neither
+// counted in `fails` nor given a reason for not syncing.
+TEST(Layers, ClipsPlacedBySoundAreNoFailures) {
+  document::ParsedDocument parsed =
+      document::Document::parse(test_project({{.id = "P1", .name = "A001.mov", .frame = 1000},
+                                              {.id = "P2", .name = "A002.mov", .frame = 5000}},
+                                             {{.id = "S1", .name = "S1.wav", .frame = 990}}));
+  document::Document& xml = parsed.document;
+  const std::vector<catalogue::FileRecord> files =
+      catalogue::catalogue_files(xml.select_all("file"));
+  document::Document copy = xml.deep_copy();
+  OperationHost silent;
+  catalogue::BinClips catalogued = catalogue::catalogue_bin_clips(
+      xml, xml.select_all("clip"), files, xml.select_all("bin").size(), silent);
+  const catalogue::TimecodeCheck check = catalogue::check_for_timecode(
+      "xmeml", catalogued.pictures, catalogued.sounds,
+      {catalogue::TimecodeField::aux1, catalogue::TimecodeField::source});
+  ASSERT_EQ(check.no_video_tc_report.size(), 2U);
+
+  std::optional<bins::AudioStartIndex> index;
+  bins::BinSyncInput input{copy,
+                           catalogued.pictures,
+                           catalogued.sounds,
+                           files,
+                           index,
+                           check.no_video_tc_report,
+                           {},
+                           "settings",
+                           {},
+                           {}};
+  input.options.timecodes = check.choice;
+  input.by_sound.mode = bins::SoundSyncMode::after_timecode;
+  input.by_sound.match = [](const catalogue::ClipRecord& picture,
+                            std::vector<catalogue::ClipRecord>&) {
+    bins::SoundMatchResult found;
+    if (picture.name == "A001.mov") {
+      found.sound = 0;
+      found.syncoffset = -10;
+      found.confidence = 0.9;
+    } else {
+      found.reason = "best match 0.10, below 0.50";
+    }
+    return found;
+  };
+  const bins::BinSyncResult result = bins::sync_bins(input, silent);
+  EXPECT_EQ(result.report.message,
+            "2 clips had no timecode\nFound audio for 1 clips\nCould not find audio for 1 clips\n");
+  EXPECT_EQ(result.report.fails, 2);
+  const std::string reasons =
+      result.report.text.substr(result.report.text.find("Why clips were not synced:"));
+  EXPECT_EQ(reasons.find("Clip A001.mov"), std::string::npos) << reasons;
+  EXPECT_NE(reasons.find("Video Clip A002.mov in Bin Picture has no"), std::string::npos)
+      << reasons;
 }
 
 }  // namespace
