@@ -174,9 +174,9 @@ class Finder {
         continue;
       }
       const auto rate = static_cast<double>(span->timebase);
-      voting.push_back({catalogue::day_of(input_.pictures[clips[i]]),
-                        static_cast<double>(span->frame) / rate,
-                        static_cast<double>(span->frame + span->duration) / rate});
+      voting.push_back(
+          {catalogue::day_of(input_.pictures[clips[i]]), static_cast<double>(span->frame) / rate,
+           (static_cast<double>(span->frame) + static_cast<double>(span->duration)) / rate});
     }
     return voting;
   }
@@ -373,7 +373,8 @@ OffsetFindings find_offsets(const FinderInput& input) {
   const bool unsynced =
       std::any_of(input.outcomes.begin(), input.outcomes.end(),
                   [](const bins::ClipOutcome& outcome) { return found_no_sound(outcome.kind); });
-  if (unsynced && input.choice.picture && input.choice.sound && input.sound_timebase > 0) {
+  if (unsynced && input.choice.picture && input.choice.sound && input.sound_timebase > 0 &&
+      input.sound_timebase <= timecode::max_timebase) {
     Finder finder(input);
     for (const auto& [camera, group] : cameras_of(input)) {
       if (camera.empty() || group.all.unsynced.empty()) {

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/catalogue/offset_rules.h"
+#include "engine/timecode/timecode.h"
 
 namespace pairloom::finder {
 namespace {
@@ -66,6 +67,13 @@ std::vector<Region> sweep(std::vector<std::pair<double, int>>& events) {
 // else the middle to the frame.
 std::vector<std::int64_t> candidates_in(const Region& region, std::int64_t timebase) {
   std::vector<std::int64_t> found;
+  // Offsets of more than a few thousand years are no clock set wrong, and
+  // their frames could not be counted.
+  constexpr double farthest = 1e11;
+  if (!(std::abs(region.low) < farthest && std::abs(region.high) < farthest) ||
+      timebase > timecode::max_timebase) {
+    return found;
+  }
   for (const double unit : {3600.0, 600.0, 60.0, 10.0, 1.0}) {
     const double first = std::ceil(region.low / unit);
     const double last = std::floor(region.high / unit);
@@ -93,7 +101,7 @@ SoundStarts::SoundStarts(const std::vector<catalogue::ClipRecord>& sounds,
     }
     const double rate = static_cast<double>(*timebase);
     const Span span{static_cast<double>(*frame) / rate,
-                    static_cast<double>(*frame + sound.duration) / rate};
+                    (static_cast<double>(*frame) + static_cast<double>(sound.duration)) / rate};
     all_.push_back(span);
     by_day_[catalogue::day_of(sound)].push_back(span);
   }
