@@ -20,22 +20,35 @@
 //
 //   dailies_sync_bench [--project 3k|12k|48k|FILE] [--growth] [--pairs N]
 //                      [--tandrel PATH] [--no-multiclips] [--folder DIR]
-//                      [--settle SECONDS]
+//                      [--settle SECONDS] [--no-finder | --finder-only]
+//
+// Then, on dailies-12k with camera B an hour off (every picture timecode of
+// a reel whose name begins with "B" an hour later; written beside the
+// project on first use), it prints the offset finder's share of the run: the
+// finder's own time, measured inside a session run of the same project, over
+// the median processor time of whole `tandrel bins` processes on it, and over
+// that session run. --no-finder leaves this out; --finder-only does only this.
 //
 // The projects are unpacked with xz (xz-utils) into --folder (the build
 // folder's bench/ by default) the first time they are needed.
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "bench/process_cost.h"
+#include "engine/base/operation_host.h"
+#include "engine/session/session.h"
+#include "engine/trace/trace.h"
 
 namespace {
 
@@ -163,11 +176,137 @@ void print_growth(const char* what, const ProcessCost& smaller, const ProcessCos
               larger.cpu / smaller.cpu, larger.peak_mb / smaller.peak_mb);
 }
 
+// The project with every picture timecode of camera B (its reels' names begin
+// with "B") an hour later: frame and labels of each source timecode element
+// whose reel is such. Written beside `project` on first use.
+std::optional<fs::path> camera_b_an_hour_off(const fs::path& project) {
+  const fs::path shifted = project.parent_path() / (project.stem().string() + "-b-hour-off.xml");
+  std::error_code error;
+  if (fs::exists(shifted, error)) {
+    return shifted;
+  }
+  std::ifstream in(project, std::ios::binary);
+  std::stringstream read;
+  read << in.rdbuf();
+  const std::string text = read.str();
+  std::string out;
+  out.reserve(text.size());
+  std::size_t from = 0;
+  for (std::size_t open = text.find("<timecode>"); open != std::string::npos;
+       open = text.find("<timecode>", from)) {
+    const std::size_t close = text.find("</timecode>", open);
+    if (close == std::string::npos) {
+      break;
+    }
+    std::string element = text.substr(open, close - open);
+    const std::size_t reel = element.find("<reel>");
+    const std::size_t name = reel == std::string::npos ? reel : element.find("<name>", reel);
+    const std::size_t frame = element.find("<frame>");
+    const std::size_t labels = element.find("<string>");
+    if (name != std::string::npos && element.compare(name + 6, 1, "B") == 0 &&
+        element.find("<source>source</source>") != std::string::npos &&
+        frame != std::string::npos && labels != std::string::npos) {
+      const std::int64_t shifted_frame = std::atoll(element.c_str() + frame + 7) + 108000;
+      element.replace(frame + 7, element.find('<', frame + 7) - frame - 7,
+                      std::to_string(shifted_frame));
+      const int hours = (std::atoi(element.c_str() + labels + 8) + 1) % 100;
+      element.replace(labels + 8, 2, {static_cast<char>('0' + hours / 10),
+                                      static_cast<char>('0' + hours % 10)});
+    }
+    out.append(text, from, open - from);
+    out += element;
+    from = close;
+  }
+  out.append(text, from, std::string::npos);
+  const fs::path partial = shifted.string() + ".part";
+  std::ofstream(partial, std::ios::binary) << out;
+  fs::rename(partial, shifted, error);
+  if (error) {
+    return std::nullopt;
+  }
+  return shifted;
+}
+
+// The finder's time inside one session run of `project` (opening and the bin
+// sync, as `tandrel bins` runs them, its output not written), and that run's.
+struct FinderTime {
+  double finder = 0;
+  double run = 0;
+  std::size_t findings = 0;
+};
+
+std::optional<FinderTime> finder_time(const fs::path& project) {
+  using Clock = std::chrono::steady_clock;
+  // As tandrel runs: no trace.
+  pairloom::trace::set_sink({});
+  const auto start = Clock::now();
+  pairloom::OperationHost host;
+  pairloom::session::OpenOutcome opened = pairloom::session::open(project.string(), {}, host);
+  if (opened.kind != pairloom::session::OpenKind::catalogued || !opened.session) {
+    return std::nullopt;
+  }
+  const pairloom::session::BinSyncResult result =
+      std::move(*opened.session).sync_bins(pairloom::session::SyncSettings{}, host);
+  return FinderTime{result.offset_findings.seconds,
+                    std::chrono::duration<double>(Clock::now() - start).count(),
+                    result.offset_findings.findings.size()};
+}
+
+// The finder's share of `tandrel bins` on dailies-12k with camera B an hour
+// off: its median time over the median of the whole processes.
+bool measure_finder_share(const fs::path& folder, const fs::path& work, const std::string& tandrel,
+                          int pairs) {
+  const std::optional<fs::path> project = project_file("12k", folder);
+  const std::optional<fs::path> shifted = project ? camera_b_an_hour_off(*project) : std::nullopt;
+  if (!shifted) {
+    std::fprintf(stderr, "could not write the project with camera B an hour off\n");
+    return false;
+  }
+  const std::string output = (work / "finder_out.xml").string();
+  std::vector<ProcessCost> whole;
+  std::vector<FinderTime> inside;
+  std::printf("%s, the offset finder's share, %d turns:\n", shifted->filename().c_str(), pairs);
+  for (int i = 0; i < pairs; ++i) {
+    const auto cost = run_process({tandrel, "bins", shifted->string(), "-o", output, "--quiet"});
+    std::error_code error;
+    fs::remove(output, error);
+    const std::optional<FinderTime> time = finder_time(*shifted);
+    if (!cost || !time) {
+      return false;
+    }
+    whole.push_back(*cost);
+    inside.push_back(*time);
+    std::printf("    turn %d: %s, finder %.3f s of a %.2f s session run (%zu findings)\n", i + 1,
+                turn_text("bins", *cost).c_str(), time->finder, time->run, time->findings);
+    std::fflush(stdout);
+  }
+  const auto median_of = [](std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+  };
+  std::vector<double> finder;
+  std::vector<double> run;
+  for (const FinderTime& time : inside) {
+    finder.push_back(time.finder);
+    run.push_back(time.run);
+  }
+  const ProcessCost bins = median_cost(whole);
+  const double finder_median = median_of(finder);
+  std::printf(
+      "  offset finder: %.3f s, %.2f%% of tandrel bins' %.2f s cpu (%.2f s wall), "
+      "%.2f%% of the session run's %.2f s (target: under 10%%)\n",
+      finder_median, 100 * finder_median / bins.cpu, bins.cpu, bins.wall,
+      100 * finder_median / median_of(run), median_of(run));
+  std::fflush(stdout);
+  return true;
+}
+
 int usage(const char* program) {
-  std::fprintf(stderr,
-               "usage: %s [--project 3k|12k|48k|FILE] [--growth] [--pairs N] [--tandrel PATH] "
-               "[--no-multiclips] [--folder DIR] [--settle SECONDS]\n",
-               program);
+  std::fprintf(
+      stderr,
+      "usage: %s [--project 3k|12k|48k|FILE] [--growth] [--pairs N] [--tandrel PATH] "
+      "[--no-multiclips] [--folder DIR] [--settle SECONDS] [--no-finder | --finder-only]\n",
+      program);
   return 2;
 }
 
@@ -177,6 +316,8 @@ int main(int argc, char** argv) {
   std::string project = "12k";
   bool growth = false;
   bool multiclips = true;
+  bool finder = true;
+  bool finder_only = false;
   Turns turns;
   std::string tandrel = TANDREL_CLI_PATH;
   fs::path folder = TANDREL_BENCH_DATA_DIR;
@@ -187,6 +328,10 @@ int main(int argc, char** argv) {
       growth = true;
     } else if (option == "--no-multiclips") {
       multiclips = false;
+    } else if (option == "--no-finder") {
+      finder = false;
+    } else if (option == "--finder-only") {
+      finder_only = true;
     } else if (option == "--project" && has_value) {
       project = argv[++i];
     } else if (option == "--pairs" && has_value) {
@@ -217,6 +362,9 @@ int main(int argc, char** argv) {
     }
   } remove_work{work};
 
+  if (finder_only) {
+    return measure_finder_share(folder, work, tandrel, turns.pairs) ? 0 : 1;
+  }
   const std::vector<std::string> projects =
       growth ? std::vector<std::string>{"3k", "12k", "48k"} : std::vector<std::string>{project};
   std::map<std::string, Medians> results;
@@ -242,6 +390,9 @@ int main(int argc, char** argv) {
         print_growth("tandrel bins --multiclips 4", *a.bins_mc, *b.bins_mc);
       }
     }
+  }
+  if (finder && !measure_finder_share(folder, work, tandrel, turns.pairs)) {
+    return 1;
   }
   return 0;
 }

@@ -59,6 +59,40 @@ json reason_json(const std::optional<pairloom::bins::UnsyncedReason>& reason) {
           {"nearest_after", nearest_json(reason->nearest_after)}};
 }
 
+const char* reading_code(pairloom::finder::Reading reading) {
+  using pairloom::finder::Reading;
+  switch (reading) {
+    case Reading::sound_at_full_rate:
+      return "sound_at_full_rate";
+    case Reading::sound_at_ntsc_rate:
+      return "sound_at_ntsc_rate";
+    case Reading::drop_frame_as_non_drop:
+      return "drop_frame_as_non_drop";
+    case Reading::non_drop_as_drop_frame:
+      return "non_drop_as_drop_frame";
+  }
+  return "sound_at_full_rate";
+}
+
+json finding_json(const pairloom::finder::OffsetFinding& finding) {
+  json evidence = json::array();
+  for (const pairloom::finder::FindingEvidence& clip : finding.would_sync) {
+    evidence.push_back({{"name", clip.picture_name},
+                        {"bin_path", clip.picture_bin_path},
+                        {"sound", sound_json(clip.sound)}});
+  }
+  return {{"kind", pairloom::finder::finding_code(finding.kind)},
+          {"camera", finding.camera},
+          {"day", optional_text(finding.day)},
+          {"option", optional_text(finding.option)},
+          {"offset_frames", finding.offset_frames ? json(*finding.offset_frames) : json(nullptr)},
+          {"reading", finding.reading ? json(reading_code(*finding.reading)) : json(nullptr)},
+          {"clips", finding.clips},
+          {"would_sync", finding.would_sync.size()},
+          {"line", finding.line},
+          {"evidence", std::move(evidence)}};
+}
+
 json settings_json(const SyncSettings& settings) {
   using pairloom::session::timecode_name;
   return {
@@ -195,7 +229,7 @@ std::string bins_json_report(const std::string& input,
     synced += clip.kind == ClipOutcomeKind::synced ? 1 : 0;
     clips.push_back(clip_json(clip));
   }
-  const json report = {
+  json report = {
       {"version", json_report_version},
       {"command", "bins"},
       {"input", input},
@@ -208,6 +242,14 @@ std::string bins_json_report(const std::string& input,
         {"multiclips", result.multiclip_lines.size()}}},
       {"clips", std::move(clips)},
   };
+  // Only a run whose finder found something has them.
+  if (!result.offset_findings.findings.empty()) {
+    json findings = json::array();
+    for (const pairloom::finder::OffsetFinding& finding : result.offset_findings.findings) {
+      findings.push_back(finding_json(finding));
+    }
+    report["findings"] = std::move(findings);
+  }
   return json_text(report);
 }
 

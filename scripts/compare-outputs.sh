@@ -25,8 +25,10 @@ trap 'rm -rf "$work"' EXIT
 
 inputs=("$root"/tests/golden/*/input.xml "$root"/examples/*/*.xml "$root"/tests/data/corpus/*.xml
   "$root"/tests/data/sequences/cut_sequence.xml)
-if [[ -d "$root/../shared/corpus/xmeml" ]]; then
-  inputs+=("$root"/../shared/corpus/xmeml/*.xml)
+# TANDREL_SHARED_DIR names the shared folder of a checkout that is not beside it.
+shared=${TANDREL_SHARED_DIR:-$root/../shared}
+if [[ -d "$shared/corpus/xmeml" ]]; then
+  inputs+=("$shared"/corpus/xmeml/*.xml)
 fi
 if [[ -n "$generator" ]]; then
   for dialect in fcp7 premiere; do

@@ -271,8 +271,8 @@ class BinSyncRun {
     }
     const std::optional<SyncTiming> timing = sync_timing_of(
         picture, input_.sounds[*match.record], options_.timecodes, at_hand.offset, options_.trim);
-    if (!timing) {
-      refuse_not_lined_up(at_hand, *match.record);
+    if (!timing || !shares_a_frame(*timing)) {
+      refuse_not_lined_up(at_hand, *match.record, timing.has_value());
       return;
     }
     merge(at_hand, *match.record, *timing);
@@ -301,6 +301,11 @@ class BinSyncRun {
     add_no_timecode_reasons();
     lists_.reasons.insert(lists_.reasons.end(), input_.left_out_lines.begin(),
                           input_.left_out_lines.end());
+    if (input_.more_reasons) {
+      for (std::string& line : input_.more_reasons(result_.clips)) {
+        lists_.reasons.push_back(std::move(line));
+      }
+    }
     lists_.no_timecode = std::move(input_.no_timecode_lines);
     lists_.left_out = std::move(input_.left_out_lines);
     result_.report = compose_bin_sync_report(lists_, std::move(clip_log_));
@@ -422,8 +427,9 @@ class BinSyncRun {
   }
 
   // Chosen, but the two timecodes cannot be set against each other (a
-  // timebase that is not above 0, or positions beyond 64 bits).
-  void refuse_not_lined_up(PictureAtHand& at_hand, std::size_t sound_position) {
+  // timebase that is not above 0, or positions beyond 64 bits), or, when
+  // `apart`, they share no frame.
+  void refuse_not_lined_up(PictureAtHand& at_hand, std::size_t sound_position, bool apart = false) {
     const ClipRecord& picture = at_hand.record;
     const ClipRecord& sound = input_.sounds[sound_position];
     lists_.failures.push_back("Could not sync " + in_bin(picture) + " with " + in_bin(sound) +
@@ -432,8 +438,10 @@ class BinSyncRun {
                 outcome_of(at_hand.position, picture.name, ClipOutcomeKind::not_lined_up,
                            at_hand.candidates, sound_position, sound.name, std::nullopt, {}),
                 UnsyncedReason{UnsyncedReasonKind::cannot_line_up,
-                               "its timecode and that of " + in_bin(sound) +
-                                   " cannot be set against each other"},
+                               apart ? "it and " + in_bin(sound) +
+                                           " meet within the same second but share no frame"
+                                     : "its timecode and that of " + in_bin(sound) +
+                                           " cannot be set against each other"},
                 std::move(at_hand.candidate_sounds));
     result_.clips.back().chosen = sound_named(search_at(at_hand.offset), sound);
     host_.progress_advance();

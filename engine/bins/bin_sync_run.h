@@ -5,6 +5,7 @@
 // cameras become multiclips. The run leaves the report with its clip log.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -61,6 +62,10 @@ struct BinSyncInput {
   BinSyncOptions options;
   // Sync by sound: the picture clips it is for and the matching.
   SoundSyncOptions by_sound;
+  // Called once every picture record had its turn, with their outcomes (one
+  // per record, in the records' order); the lines it gives end the report's
+  // reasons. None: nothing more.
+  std::function<std::vector<std::string>(const std::vector<ClipOutcome>&)> more_reasons = {};
 };
 
 struct BinSyncResult {

@@ -33,6 +33,14 @@ struct SyncTiming {
   friend bool operator==(const SyncTiming&, const SyncTiming&) = default;
 };
 
+// Whether picture and sound share a frame at this timing. Matching counts
+// whole seconds, so a sound that ends a few frames before its picture starts
+// (or starts after it ends) can be its only candidate; merged, the two would
+// have no common span to mark.
+[[nodiscard]] inline bool shares_a_frame(const SyncTiming& timing) {
+  return timing.video_start <= timing.audio_end && timing.audio_start <= timing.video_end;
+}
+
 // The plain numbers the timing is computed from: the picture's start frame,
 // timebase and duration under the chosen picture timecode; the sound's start
 // frame, timebase, duration and its own in and out marks (sound frames) under

@@ -8,6 +8,7 @@
 #include "engine/bins/bin_sync_run.h"
 #include "engine/catalogue/bin_parsing.h"
 #include "engine/catalogue/sequence_parsing.h"
+#include "engine/finder/offset_finder.h"
 #include "engine/proof/project_proof.h"
 #include "engine/proof/proof_settings.h"
 #include "engine/sequences/sequence_sync_run.h"
@@ -212,6 +213,19 @@ BinSyncResult run_bin_sync(const Session& session, document::Document working_co
                            settings_text(settings),
                            offset_bin_sync_options(s, settings),
                            sound_sync_options(s, settings)};
+  finder::OffsetFindings offset_findings;
+  if (settings.by_sound != BySound::only) {
+    input.more_reasons = [&](const std::vector<bins::ClipOutcome>& outcomes) {
+      offset_findings = finder::find_offsets({pictures, sounds, s.files, outcomes, s.choice,
+                                              default_offset(s, settings), settings.offset_rules,
+                                              sound_timebase(s)});
+      std::vector<std::string> lines;
+      for (const finder::OffsetFinding& finding : offset_findings.findings) {
+        lines.push_back(finding.line);
+      }
+      return lines;
+    };
+  }
   bins::BinSyncResult run = bins::sync_bins(input, host);
   prepend_warning(session, run.report);
   // Beside the settings comment, what the run matched on, for a later check;
@@ -243,7 +257,8 @@ BinSyncResult run_bin_sync(const Session& session, document::Document working_co
                        std::move(run.report),
                        std::move(multiclip_lines),
                        std::move(run.clips),
-                       std::move(findings)};
+                       std::move(findings),
+                       std::move(offset_findings)};
 }
 
 SequenceSyncResult run_sequence_sync(const Session& session, document::Document& xml,

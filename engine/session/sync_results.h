@@ -16,6 +16,7 @@
 #include "engine/base/sync_report.h"
 #include "engine/bins/clip_outcome.h"
 #include "engine/document/document.h"
+#include "engine/finder/offset_finding.h"
 #include "engine/proof/finding.h"
 #include "engine/sequences/clipitem_outcome.h"
 #include "engine/session/sync_settings.h"
@@ -68,6 +69,9 @@ struct BinSyncResult {
   // What the check of the finished project found wrong with what the run
   // wrote; empty when all holds. A project with findings must not be kept.
   proof::Findings findings;
+  // What the offset finder found would sync the clips that got no sound
+  // (each also a line of the report's reasons); advice, never applied.
+  finder::OffsetFindings offset_findings = {};
 };
 
 struct SequenceSyncResult {
