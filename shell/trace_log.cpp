@@ -52,7 +52,9 @@ bool install_trace_log(const QString& path) {
   }
   pairloom::trace::set_sink([log](std::string_view line) {
     const std::lock_guard<std::mutex> held(log->lock);
-    log->file << line << '\n';
+    // Flushed line by line: the file shows the work as it goes, and what led
+    // up to a crash.
+    log->file << line << '\n' << std::flush;
   });
   return true;
 }
