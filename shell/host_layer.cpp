@@ -11,8 +11,12 @@ namespace tandrel::shell {
 
 HostLayer::HostLayer(const QStringList& arguments)
     : window_(std::make_unique<WindowController>(std::make_unique<QSettings>())) {
-  if (!install_trace_log()) {
-    qWarning("tandrel-app: the trace file named by %s cannot be opened", trace_file_variable);
+  // The environment's trace file, for a developer, in place of the one the
+  // window's preference names.
+  if (const QString traced = trace_file_from_environment(); !traced.isEmpty()) {
+    if (!install_trace_log(traced)) {
+      qWarning("tandrel-app: the trace file named by %s cannot be opened", trace_file_variable);
+    }
   }
   // Room for the settings beside a table of clips, within the screen.
   QSize size = window_->sizeHint().expandedTo(QSize(1240, 780));

@@ -100,7 +100,7 @@ void ReportView::show_report(const QString& message, const QString& text) {
 // A long report goes in by pieces of whole lines, the window's events running
 // between them.
 void ReportView::show_next_piece() {
-  constexpr qsizetype piece = 64 * 1024;
+  constexpr qsizetype piece = 16 * 1024;
   const bool first = shown_up_to_ == 0;
   qsizetype end = raw_text_.size();
   if (end - shown_up_to_ > piece) {

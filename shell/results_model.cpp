@@ -14,7 +14,11 @@ QString text_of(const std::string& text) {
   return QString::fromStdString(text);
 }
 
-QString status_text(const ClipOutcome& outcome) {
+QString status_text(const ResultRow& row) {
+  const ClipOutcome& outcome = row.outcome;
+  if (row.already_synced) {
+    return QObject::tr("Already synced");
+  }
   switch (filter_of(outcome)) {
     case OutcomeFilter::synced:
       return QObject::tr("Synced");
@@ -96,10 +100,53 @@ QString offset_timecode(std::int64_t frames, std::int64_t timebase) {
          pad(magnitude % rate);
 }
 
-void ResultsModel::set_rows(std::vector<ResultRow> rows) {
+ResultRow row_of(pairloom::session::ClipitemOutcome clipitem) {
+  using pairloom::session::ClipitemMatchKind;
+  ResultRow row;
+  row.already_synced = clipitem.kind == ClipitemMatchKind::previously_synced;
+  row.timebase = clipitem.camera_timebase;
+  ClipOutcome& outcome = row.outcome;
+  outcome.picture_name = std::move(clipitem.name);
+  switch (clipitem.kind) {
+    case ClipitemMatchKind::previously_synced:
+    case ClipitemMatchKind::synced:
+      outcome.kind = ClipOutcomeKind::synced;
+      break;
+    case ClipitemMatchKind::several:
+    case ClipitemMatchKind::multiple_monos:
+      outcome.kind = ClipOutcomeKind::ambiguous;
+      break;
+    case ClipitemMatchKind::not_found:
+      outcome.kind = ClipOutcomeKind::no_sound;
+      break;
+  }
+  // A clip item with a reason got no sound: never counted as synced.
+  if (clipitem.reason && outcome.kind == ClipOutcomeKind::synced) {
+    outcome.kind = ClipOutcomeKind::no_sound;
+    row.already_synced = false;
+  }
+  outcome.picture_bin_path = QObject::tr("\u201c%1\u201d at %2")
+                                 .arg(text_of(clipitem.sequence), text_of(clipitem.timecode))
+                                 .toStdString();
+  outcome.picture_timecode = std::move(clipitem.camera_timecode);
+  if (clipitem.sound) {
+    outcome.sound_name = clipitem.sound->name;
+  }
+  outcome.chosen = std::move(clipitem.sound);
+  outcome.candidate_sounds = std::move(clipitem.candidates);
+  outcome.sync_offset = clipitem.sync_offset;
+  outcome.reason = std::move(clipitem.reason);
+  outcome.line = std::move(clipitem.line);
+  return row;
+}
+
+std::vector<ResultRow> ResultsModel::set_rows(std::vector<ResultRow> rows, RowsOf rows_of) {
   beginResetModel();
-  rows_ = std::move(rows);
+  std::swap(rows_, rows);
+  rows_of_ = rows_of;
   endResetModel();
+  headerDataChanged(Qt::Horizontal, 0, column_count - 1);
+  return rows;
 }
 
 int ResultsModel::count(OutcomeFilter filter) const {
@@ -123,7 +170,7 @@ QVariant ResultsModel::text(const ResultRow& row, int column) const {
   const ClipOutcome& outcome = row.outcome;
   switch (column) {
     case status:
-      return status_text(outcome);
+      return status_text(row);
     case name:
       return text_of(outcome.picture_name);
     case bin:
@@ -186,9 +233,9 @@ QVariant ResultsModel::headerData(int section, Qt::Orientation orientation, int 
     case status:
       return tr("Status");
     case name:
-      return tr("Clip");
+      return rows_of_ == RowsOf::clip_items ? tr("Clip item") : tr("Clip");
     case bin:
-      return tr("Bin");
+      return rows_of_ == RowsOf::clip_items ? tr("In sequence") : tr("Bin");
     case sound:
       return tr("Sound");
     case offset_frames:

@@ -1,6 +1,8 @@
 #pragma once
-// The table of a bin sync's results: one row per picture clip, from what the
-// run says became of it (session::ClipOutcome). ResultsModel holds the rows;
+// The table of a run's results: one row per picture clip of a bin sync, from
+// what the run says became of it (session::ClipOutcome), or one per clip item
+// of a sequence sync (session::ClipitemOutcome, shown in the same form).
+// ResultsModel holds the rows;
 // ResultsFilter sorts them and keeps those of one kind whose names or bins
 // hold the searched text.
 
@@ -19,12 +21,23 @@ namespace tandrel::shell {
 // three; `all` shows them all.
 enum class OutcomeFilter { all, synced, not_synced, look_again };
 
+// What the rows are: a bin sync's picture clips or a sequence sync's clip
+// items.
+enum class RowsOf { picture_clips, clip_items };
+
 // A clip's row: what the run says, and the picture's frame rate under the
 // run's timecode (none when the picture has none), for its offset as timecode.
+// A clip item's row names its sequence and place in `outcome.picture_bin_path`
+// and its camera file's timecode in `outcome.picture_timecode`;
+// `already_synced` marks one that played its sound before the run.
 struct ResultRow {
   pairloom::session::ClipOutcome outcome;
   std::optional<std::int64_t> timebase;
+  bool already_synced = false;
 };
+
+// The row of a sequence sync's clip item.
+[[nodiscard]] ResultRow row_of(pairloom::session::ClipitemOutcome clipitem);
 
 // `frames` at `timebase` frames a second as a signed timecode: "-00:00:01:12".
 [[nodiscard]] QString offset_timecode(std::int64_t frames, std::int64_t timebase);
@@ -49,7 +62,11 @@ class ResultsModel final : public QAbstractTableModel {
 
   using QAbstractTableModel::QAbstractTableModel;
 
-  void set_rows(std::vector<ResultRow> rows);
+  // Shows `rows`; returns the rows shown before, for the caller to destroy
+  // away from the window's thread (a big project's rows take a while).
+  [[nodiscard]] std::vector<ResultRow> set_rows(std::vector<ResultRow> rows,
+                                                RowsOf rows_of = RowsOf::picture_clips);
+  [[nodiscard]] RowsOf rows_of() const { return rows_of_; }
   [[nodiscard]] const ResultRow& row(int index) const {
     return rows_[static_cast<std::size_t>(index)];
   }
@@ -67,6 +84,7 @@ class ResultsModel final : public QAbstractTableModel {
  private:
   [[nodiscard]] QVariant text(const ResultRow& row, int column) const;
   std::vector<ResultRow> rows_;
+  RowsOf rows_of_ = RowsOf::picture_clips;
 };
 
 class ResultsFilter final : public QSortFilterProxyModel {

@@ -147,32 +147,36 @@ ResultsView::ResultsView(QWidget* parent)
   layout->addLayout(bar);
   layout->addWidget(empty_);
   layout->addWidget(split, 1);
-  clear(tr("Sync the bins to see every clip here."));
+  static_cast<void>(clear(tr("Sync the bins to see every clip here.")));
 }
 
-void ResultsView::show_rows(std::vector<ResultRow> rows) {
+std::vector<ResultRow> ResultsView::show_rows(std::vector<ResultRow> rows, RowsOf rows_of) {
   search_->clear();
   set_filter(OutcomeFilter::all);
-  model_->set_rows(std::move(rows));
-  // Widths from the first rows: a big project's table opens at once.
-  table_->horizontalHeader()->setResizeContentsPrecision(100);
+  std::vector<ResultRow> shown_before = model_->set_rows(std::move(rows), rows_of);
+  // Widths from the rows in view: measuring text is slow, and a big
+  // project's table must open at once.
+  table_->horizontalHeader()->setResizeContentsPrecision(0);
   table_->resizeColumnsToContents();
   for (int column = 0; column < ResultsModel::note; ++column) {
     table_->setColumnWidth(column, std::min(table_->columnWidth(column), 260));
   }
   table_->setColumnHidden(ResultsModel::confidence, !model_->has_confidence());
   empty_->setVisible(model_->rowCount() == 0);
-  empty_->setText(tr("No picture clips to list."));
+  empty_->setText(rows_of == RowsOf::clip_items ? tr("No clip items to list.")
+                                                : tr("No picture clips to list."));
   show_counts();
   show_details();
+  return shown_before;
 }
 
-void ResultsView::clear(const QString& why) {
-  model_->set_rows({});
+std::vector<ResultRow> ResultsView::clear(const QString& why) {
+  std::vector<ResultRow> shown_before = model_->set_rows({});
   empty_->setText(why);
   empty_->show();
   show_counts();
   show_details();
+  return shown_before;
 }
 
 void ResultsView::set_filter(OutcomeFilter filter) {

@@ -1,5 +1,5 @@
 #pragma once
-// The results of the last bin sync as a table an editor works through: filter
+// The results of the last sync as a table an editor works through: filter
 // buttons (all, synced, not synced, look again) with their counts, a search
 // over names and bins, the table, and the details of the selected clip (both
 // timecodes, the sound chosen, the candidates with their bins).
@@ -22,10 +22,12 @@ class ResultsView final : public QWidget {
  public:
   explicit ResultsView(QWidget* parent = nullptr);
 
-  // Shows `rows` (those of a bin sync) with every filter off.
-  void show_rows(std::vector<ResultRow> rows);
-  // Empties the table, saying why in its place (a sequence sync has no table).
-  void clear(const QString& why);
+  // Shows `rows` with every filter off. Both return the rows shown before,
+  // for the caller to destroy away from the window's thread.
+  [[nodiscard]] std::vector<ResultRow> show_rows(std::vector<ResultRow> rows,
+                                                 RowsOf rows_of = RowsOf::picture_clips);
+  // Empties the table, saying why in its place.
+  [[nodiscard]] std::vector<ResultRow> clear(const QString& why);
 
   void set_filter(OutcomeFilter filter);
   void set_search(const QString& text);

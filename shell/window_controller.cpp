@@ -31,6 +31,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <initializer_list>
+#include <tuple>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -90,14 +91,13 @@ WindowController::WindowController(std::unique_ptr<QSettings> settings)
   statusBar()->showMessage(tr("Open a Final Cut Pro XML file of your dailies to begin."));
   show_preferences();
   show_loaded_file();
+  apply_trace_preference();
 }
 
 WindowController::~WindowController() {
   // The worker may still be inside a session: stop it before the sessions go.
   host_.reset();
-  if (retirer_.joinable()) {
-    retirer_.join();
-  }
+  finish_retiring();
 }
 
 QString WindowController::count_text() const {
@@ -171,12 +171,15 @@ bool WindowController::start_sync(Operation operation) {
       [this, &session, settings, operation] {
         if (operation == Operation::syncing_sequence) {
           if (auto run = session.sync_sequence(settings, *host_)) {
-            running_.emplace(RunResult{operation,
-                                       run->settings,
-                                       std::move(run->report),
-                                       std::move(run->project),
-                                       std::move(run->findings),
-                                       {}});
+            std::vector<ResultRow> rows;
+            rows.reserve(run->clipitems.size());
+            for (pairloom::session::ClipitemOutcome& clipitem : run->clipitems) {
+              rows.push_back(row_of(std::move(clipitem)));
+            }
+            QString text = QString::fromStdString(run->report.text);
+            running_.emplace(RunResult{operation, run->settings, std::move(run->report),
+                                       std::move(run->project), std::move(run->findings),
+                                       std::move(rows), std::move(text)});
           }
           return;
         }
@@ -188,9 +191,10 @@ bool WindowController::start_sync(Operation operation) {
               session.picture_timebase(clip.picture, run.settings.timecodes.picture);
           rows.push_back(ResultRow{std::move(clip), timebase});
         }
+        QString text = QString::fromStdString(run.report.text);
         running_.emplace(RunResult{operation, run.settings, std::move(run.report),
-                                   std::move(run.project), std::move(run.findings),
-                                   std::move(rows)});
+                                   std::move(run.project), std::move(run.findings), std::move(rows),
+                                   std::move(text)});
       },
       true,
       [this](OperationEnd outcome, const QString& failure) { sync_finished(outcome, failure); });
@@ -266,10 +270,11 @@ void WindowController::loading_finished(const QString& path, OperationEnd outcom
 }
 
 void WindowController::take_opened(const QString& path, pairloom::session::OpenOutcome opened) {
-  // The file open before and its result go on the worker, out of the way.
-  auto replaced = std::make_shared<
-      std::pair<std::unique_ptr<pairloom::session::Session>, std::optional<RunResult>>>(
-      std::move(session_), std::move(result_));
+  // The file open before, its result and its table's rows go on a thread of
+  // their own, out of the way.
+  auto replaced = std::make_shared<std::tuple<std::unique_ptr<pairloom::session::Session>,
+                                              std::optional<RunResult>, std::vector<ResultRow>>>(
+      std::move(session_), std::move(result_), std::vector<ResultRow>{});
   session_ = std::move(opened.session);
   refused_.reset();
   refused_path_.clear();
@@ -282,7 +287,8 @@ void WindowController::take_opened(const QString& path, pairloom::session::OpenO
   opened_catalogue_.reset();
   loaded_count_text_ = QString::fromStdString(catalogue.summary.count_text);
   report_->clear();
-  results_->clear(tr("Sync the bins to see every clip here."));
+  std::get<std::vector<ResultRow>>(*replaced) =
+      results_->clear(tr("Sync the bins to see every clip here."));
   show_sequences(catalogue);
   show_loaded_file();
   QString said = tr("Opened \u201c%1\u201d.").arg(file_name_of(path));
@@ -331,19 +337,29 @@ bool WindowController::choose_sequence(const QString& id_or_name) {
 }
 
 void WindowController::finish_retiring() {
-  if (retirer_.joinable()) {
-    retirer_.join();
+  for (Retirer& retirer : retirers_) {
+    retirer.thread.join();
   }
+  retirers_.clear();
 }
 
+// Never waits for an earlier retirement: the window's thread must not stall
+// behind a big project's destruction.
 void WindowController::retire(std::shared_ptr<void> held) {
-  if (retirer_.joinable()) {
-    retirer_.join();
-  }
-  retirer_ = std::thread([held = std::move(held)]() mutable {
-    held.reset();
-    give_memory_back();
+  std::erase_if(retirers_, [](Retirer& retirer) {
+    if (!retirer.done->load()) {
+      return false;
+    }
+    retirer.thread.join();
+    return true;
   });
+  auto done = std::make_shared<std::atomic<bool>>(false);
+  retirers_.push_back(Retirer{std::thread([held = std::move(held), done]() mutable {
+                                held.reset();
+                                give_memory_back();
+                                done->store(true);
+                              }),
+                              done});
 }
 
 void WindowController::ask_uncollapsed_multiclips(const QString& path,
@@ -395,32 +411,29 @@ void WindowController::sync_finished(OperationEnd outcome, const QString& failur
   if (review_findings) {
     review_findings(run->findings);
   }
-  std::optional<RunResult> replaced = std::exchange(result_, std::move(run));
-  show_result();
+  // The result before and the rows shown of it go out of the way.
+  auto replaced = std::make_shared<std::pair<std::optional<RunResult>, std::vector<ResultRow>>>(
+      std::exchange(result_, std::move(run)), std::vector<ResultRow>{});
+  replaced->second = show_result();
   statusBar()->showMessage(
       tr("Synced \u201c%1\u201d: save the synced project (%2).")
           .arg(file_name_of(loaded_path_),
                save_project_action_->shortcut().toString(QKeySequence::NativeText)));
   update_actions();
-  if (replaced) {
-    retire(std::make_shared<RunResult>(std::move(*replaced)));
-  }
+  retire(std::move(replaced));
   if (save_after) {
     save_synced_project();
   }
 }
 
-void WindowController::show_result() {
-  const pairloom::SyncReport& report = result_->report;
-  report_->show_report(QString::fromStdString(report.message), QString::fromStdString(report.text));
-  if (result_->kind == Operation::syncing_bins) {
-    results_->show_rows(std::move(result_->rows));
-    result_->rows.clear();
-    tabs_->setCurrentWidget(results_);
-  } else {
-    results_->clear(tr("A sequence sync lists its clip items in the report."));
-    tabs_->setCurrentWidget(report_);
-  }
+std::vector<ResultRow> WindowController::show_result() {
+  report_->show_report(QString::fromStdString(result_->report.message), result_->report_text);
+  std::vector<ResultRow> shown_before = results_->show_rows(
+      std::move(result_->rows),
+      result_->kind == Operation::syncing_sequence ? RowsOf::clip_items : RowsOf::picture_clips);
+  result_->rows.clear();
+  tabs_->setCurrentWidget(results_);
+  return shown_before;
 }
 
 const pairloom::SyncReport* WindowController::result_report() const {

@@ -10,14 +10,17 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "engine/session/session.h"
 #include "shell/preferences.h"
 #include "shell/results_model.h"
+#include "shell/trace_log.h"
 #include "shell/worker_host.h"
 
 class QAction;
@@ -84,6 +87,12 @@ class WindowController final : public QMainWindow, public HostWindow {
   // sequence sync uses; choosing another opens the file again with it.
   [[nodiscard]] QComboBox& sequence_choice() const { return *sequence_choice_; }
   bool choose_sequence(const QString& id_or_name);
+  // Sync > Write Engine Trace to a File: on, after the save dialog chose the
+  // log file (false when it was cancelled or the file cannot be opened), or
+  // off. Remembered between runs.
+  bool set_trace(bool on);
+  [[nodiscard]] const TracePreference& trace_preference() const { return trace_; }
+  [[nodiscard]] QAction& trace_action() const { return *trace_action_; }
   // Waits until what a replaced file or result held is destroyed.
   void finish_retiring();
 
@@ -123,7 +132,8 @@ class WindowController final : public QMainWindow, public HostWindow {
     std::vector<pairloom::session::SequenceName> sequences;
   };
   void show_sequences(const OpenedCatalogue& catalogue);
-  void show_result();
+  // Shows the result; returns the table's rows of the result before.
+  [[nodiscard]] std::vector<ResultRow> show_result();
   // Destroys what a replaced file or result held on a thread of its own, and
   // gives its memory back to the system.
   void retire(std::shared_ptr<void> held);
@@ -131,6 +141,7 @@ class WindowController final : public QMainWindow, public HostWindow {
   // The folder a save dialog starts in: the last one saved to, else the input's.
   [[nodiscard]] QString save_folder() const;
   void show_preferences();
+  void apply_trace_preference();
   void read_controls();
   void read_media_roots();
   void timecode_choice_changed();
@@ -167,6 +178,7 @@ class WindowController final : public QMainWindow, public HostWindow {
 
   std::unique_ptr<QSettings> settings_;
   Preferences preferences_;
+  TracePreference trace_;
   bool showing_preferences_ = false;
 
   // The last run's result on the open file.
@@ -178,8 +190,10 @@ class WindowController final : public QMainWindow, public HostWindow {
     // What the check of the finished project found wrong; such a result is
     // never saved.
     pairloom::proof::Findings findings;
-    // The table's rows (a bin sync's only).
+    // The table's rows, and the report's lines as the window shows them:
+    // both made on the worker, the window's thread only shows them.
     std::vector<ResultRow> rows;
+    QString report_text;
   };
 
   // The session of the open file; what an operation in progress fills (an
@@ -195,7 +209,13 @@ class WindowController final : public QMainWindow, public HostWindow {
   std::unique_ptr<pairloom::session::Session> continuing_;  // opening goes on with it
   std::optional<pairloom::Error> save_failure_;             // what saving on the worker met
   std::unique_ptr<WorkerHost> host_;
-  std::thread retirer_;  // destroys what `retire` was given
+  // The threads that destroy what `retire` was given, each with a flag it
+  // sets when it is done.
+  struct Retirer {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> done;
+  };
+  std::vector<Retirer> retirers_;
   QString loaded_path_;
   QString loaded_count_text_;
   QString candidate_count_text_;
@@ -221,6 +241,7 @@ class WindowController final : public QMainWindow, public HostWindow {
   QAction* show_report_action_ = nullptr;
   QAction* save_report_action_ = nullptr;
   QAction* quit_action_ = nullptr;
+  QAction* trace_action_ = nullptr;
 
   QPushButton* open_button_ = nullptr;
   QLabel* file_name_ = nullptr;

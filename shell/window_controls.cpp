@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -41,6 +42,7 @@
 #include "shell/camera_offsets_box.h"
 #include "shell/progress_sheet.h"
 #include "shell/report_view.h"
+#include "shell/trace_log.h"
 #include "shell/window_controller.h"
 #include "shell/window_paths.h"
 
@@ -112,6 +114,12 @@ void WindowController::build_actions() {
     report_->text_view().setFocus(Qt::ShortcutFocusReason);
   });
   show_report_action_->setShortcut(QKeySequence(tr("Ctrl+R")));
+  sync->addSeparator();
+  trace_action_ = sync->addAction(tr("Write Engine &Trace to a File\u2026"));
+  trace_action_->setObjectName(QStringLiteral("traceAction"));
+  trace_action_->setCheckable(true);
+  trace_action_->setToolTip(tr("Append a running account of the engine\u2019s work to a log file"));
+  connect(trace_action_, &QAction::triggered, this, [this](bool on) { set_trace(on); });
 }
 
 QWidget* WindowController::build_project_box() {
@@ -537,6 +545,50 @@ void WindowController::timecode_choice_changed() {
       show_timecode_alert(*refusal);
     }
   }
+}
+
+bool WindowController::set_trace(bool on) {
+  TracePreference wanted = trace_;
+  wanted.enabled = on;
+  if (on) {
+    const QString proposed = trace_.path.isEmpty()
+                                 ? QDir(save_folder()).filePath(QStringLiteral("tandrel-trace.log"))
+                                 : trace_.path;
+    wanted.path = choose_save_path(proposed, tr("Log files (*.log *.txt);;All files (*)"));
+    if (wanted.path.isEmpty()) {
+      trace_action_->setChecked(trace_.enabled);
+      return false;
+    }
+  }
+  if (!install_trace_log(on ? wanted.path : QString())) {
+    trace_action_->setChecked(false);
+    trace_.enabled = false;
+    save_trace_preference(*settings_, trace_);
+    alert(tr("The trace cannot be written"),
+          tr("\u201c%1\u201d cannot be opened for writing.").arg(wanted.path));
+    return false;
+  }
+  trace_ = wanted;
+  trace_action_->setChecked(on);
+  save_trace_preference(*settings_, trace_);
+  statusBar()->showMessage(
+      on ? tr("The engine\u2019s trace is added to \u201c%1\u201d.").arg(wanted.path)
+         : tr("The engine\u2019s trace is off."));
+  return true;
+}
+
+// The remembered trace preference, in force from the start; a file that
+// cannot be opened any more turns it off.
+void WindowController::apply_trace_preference() {
+  trace_ = load_trace_preference(*settings_);
+  if (trace_.enabled && !install_trace_log(trace_.path)) {
+    trace_.enabled = false;
+    statusBar()->showMessage(
+        tr("The trace file \u201c%1\u201d cannot be opened: the trace is off.").arg(trace_.path));
+  } else if (!trace_.enabled) {
+    install_trace_log(QString());
+  }
+  trace_action_->setChecked(trace_.enabled);
 }
 
 }  // namespace tandrel::shell

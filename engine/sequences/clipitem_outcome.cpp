@@ -153,6 +153,7 @@ void describe_camera_match(ClipitemOutcome& outcome, const ClipitemMatch& match,
     span = bins::picture_span(camera, *choice.picture, *choice.picture);
   }
   if (span && span->timebase > 0) {
+    outcome.camera_timebase = span->timebase;
     outcome.camera_timecode = timecode::to_timecode(
         span->frame, static_cast<double>(span->timebase), display_of(camera.source_displayformat));
     found = bins::find_audio_candidates(input.sounds, *span);

@@ -27,6 +27,9 @@ struct ClipitemOutcome {
   std::string line;
   // The camera file's start under the chosen timecode; none when unknown.
   std::optional<std::string> camera_timecode;
+  // The camera file's frame rate under the chosen timecode, in which
+  // `sync_offset` counts; none when unknown.
+  std::optional<std::int64_t> camera_timebase;
   // The sound given (previously_synced, synced) and the sound clips the
   // camera file's timecode found.
   std::optional<bins::SoundNamed> sound;

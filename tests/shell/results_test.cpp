@@ -2,7 +2,8 @@
 // project whose every clip's fate is known: the table's rows, its filters and
 // counts, the search, the details of a clip; the report's tab with find and
 // Save Report; saving the project on the worker thread; a result that failed
-// its check is never saved; the choice of sequence. Screenshots of the table,
+// its check is never saved; the choice of sequence; a sequence sync's rows,
+// one per clip item. Screenshots of the table,
 // a filtered table and the details go under the build folder (CTest runs
 // this program at scale 1 and 2).
 #include <QComboBox>
@@ -46,6 +47,7 @@ class ResultsTest : public QObject {
   void savesOnTheWorkerWithTheSheet();
   void aResultThatFailedItsCheckIsNotSaved();
   void offersTheChoiceOfSequence();
+  void aSequenceSyncListsItsClipItems();
 
  private:
   static void save_screenshot(QWidget& widget, const QString& what);
@@ -379,6 +381,53 @@ void ResultsTest::offersTheChoiceOfSequence() {
   QVERIFY(window_->open_file(example_project()));
   QVERIFY(wait_until_idle(*window_));
   QVERIFY(!choice.isVisible());
+}
+
+void ResultsTest::aSequenceSyncListsItsClipItems() {
+  bench::ProjectOptions options;
+  options.pictures = 24;
+  options.sounds = 12;
+  options.sequence_clipitems = 10;
+  const QString path = write_project(options, QStringLiteral("cut.xml"));
+  QVERIFY(window_->open_file(path));
+  QVERIFY(wait_until_idle(*window_));
+  QVERIFY(window_->sync_sequence());
+  QVERIFY(wait_until_idle(*window_));
+  QCOMPARE(window_->result_tabs().currentWidget(), &window_->results_view());
+  const ResultsModel& model = window_->results_view().model();
+  QCOMPARE(model.rows_of(), RowsOf::clip_items);
+  QCOMPARE(model.headerData(ResultsModel::name, Qt::Horizontal, Qt::DisplayRole).toString(),
+           QStringLiteral("Clip item"));
+  // Each clip item of the cut (one camera track of them) has its row, in
+  // the sequence's order, placed by its sequence timecode.
+  QCOMPARE(model.rowCount(), 10);
+  QVERIFY(model.count(OutcomeFilter::synced) > 0);
+  const QString report = window_->report_view().saved_text();
+  for (int row = 0; row < model.rowCount(); ++row) {
+    const auto at = [&](int column) { return model.index(row, column).data().toString(); };
+    QVERIFY(report.contains(at(ResultsModel::name)));
+    QVERIFY2(at(ResultsModel::bin).startsWith(QStringLiteral("\u201cCut\u201d at ")),
+             qPrintable(at(ResultsModel::bin)));
+    if (filter_of(model.row(row).outcome) == OutcomeFilter::not_synced) {
+      QVERIFY(!at(ResultsModel::note).isEmpty());
+      QVERIFY(at(ResultsModel::offset_frames).isEmpty());
+      continue;
+    }
+    QVERIFY(!at(ResultsModel::sound).isEmpty());
+    QVERIFY(report.contains(at(ResultsModel::sound)));
+    QCOMPARE(at(ResultsModel::offset_frames), QString::number(*model.row(row).outcome.sync_offset));
+    QVERIFY(!at(ResultsModel::offset_tc).isEmpty());
+  }
+  window_->results_view().table().selectRow(0);
+  QVERIFY(window_->results_view().details().contains(
+      QString::fromStdString(model.row(0).outcome.picture_name)));
+  save_screenshot(*window_, QStringLiteral("results-sequence"));
+
+  // A bin sync after it lists picture clips again.
+  QVERIFY(window_->sync_bins());
+  QVERIFY(wait_until_idle(*window_));
+  QCOMPARE(model.rows_of(), RowsOf::picture_clips);
+  QCOMPARE(model.rowCount(), 24);
 }
 
 }  // namespace tandrel::shell::testing

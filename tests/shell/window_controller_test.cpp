@@ -1,6 +1,6 @@
 // The main window driving the session: opening, refusals, the multiclip
 // alert, syncing the bins, Cancel, saving what the command line writes, and
-// the settings a result was made with.
+// the settings a result was made with, the trace preference.
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -48,6 +48,7 @@ class WindowControllerTest : public QObject {
   void savingAfterASettingChangedAsksToSyncAgain();
   void warnsOfAFileCutShort();
   void aMissingFileNamedOnTheCommandLineIsAnError();
+  void theTraceGoesToTheFileTheUserChose();
 
  private:
   // A generated project of several hundred clips, written once.
@@ -559,6 +560,45 @@ void WindowControllerTest::aMissingFileNamedOnTheCommandLineIsAnError() {
   alert->accept();
   QVERIFY(wait_until_idle(layer.window()));
   QVERIFY(layer.window().loaded_path().isEmpty());
+}
+
+// Off by default; on, the engine's trace goes to the file chosen in the save
+// dialog (a cancelled dialog leaves it off), is remembered, and stops when
+// turned off.
+void WindowControllerTest::theTraceGoesToTheFileTheUserChose() {
+  QTemporaryDir own;
+  const QString log = own.filePath(QStringLiteral("engine trace.log"));
+  {
+    auto window = make_window(own);
+    QVERIFY(!window->trace_preference().enabled);
+    QVERIFY(!window->trace_action().isChecked());
+    window->choose_save_path = [](const QString&, const QString&) { return QString(); };
+    window->trace_action().trigger();
+    QVERIFY(!window->trace_action().isChecked());
+    QVERIFY(!window->trace_preference().enabled);
+    window->choose_save_path = [&](const QString&, const QString&) { return log; };
+    window->trace_action().trigger();
+    QVERIFY(window->trace_action().isChecked());
+    QVERIFY(open_and_wait(*window, example_project()));
+    QVERIFY(window->sync_bins());
+    QVERIFY(wait_until_idle(*window));
+  }
+  // Remembered: a new window writes to the same file from the start.
+  auto window = make_window(own);
+  QVERIFY(window->trace_preference().enabled);
+  QCOMPARE(window->trace_preference().path, log);
+  QVERIFY(window->trace_action().isChecked());
+  const qint64 once = QFileInfo(log).size();
+  QVERIFY(once > 0);
+  QVERIFY(open_and_wait(*window, example_project()));
+  QVERIFY(window->set_trace(false));
+  const qint64 twice = QFileInfo(log).size();
+  QVERIFY(twice > once);
+  QVERIFY(window->sync_bins());
+  QVERIFY(wait_until_idle(*window));
+  QCOMPARE(QFileInfo(log).size(), twice);
+  QVERIFY(!make_window(own)->trace_preference().enabled);
+  pairloom::trace::set_sink({});
 }
 
 }  // namespace tandrel::shell::testing
