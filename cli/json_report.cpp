@@ -100,6 +100,9 @@ json clip_json(const ClipOutcome& clip) {
   if (clip.sound_confidence) {
     out["sound_confidence"] = *clip.sound_confidence;
   }
+  if (clip.picked) {
+    out["picked"] = true;
+  }
   return out;
 }
 
@@ -195,7 +198,7 @@ std::string bins_json_report(const std::string& input,
     synced += clip.kind == ClipOutcomeKind::synced ? 1 : 0;
     clips.push_back(clip_json(clip));
   }
-  const json report = {
+  json report = {
       {"version", json_report_version},
       {"command", "bins"},
       {"input", input},
@@ -208,6 +211,15 @@ std::string bins_json_report(const std::string& input,
         {"multiclips", result.multiclip_lines.size()}}},
       {"clips", std::move(clips)},
   };
+  // Only a run with picks tells of them.
+  if (!result.settings.picks.empty()) {
+    json picks = json::array();
+    for (const pairloom::session::ClipPick& pick : result.settings.picks) {
+      picks.push_back({{"picture", pick.picture}, {"sound", pick.sound}});
+    }
+    report["settings"]["picks"] = std::move(picks);
+    report["refused_picks"] = result.refused_picks;
+  }
   return json_text(report);
 }
 

@@ -21,6 +21,8 @@ struct BinSyncLists {
   std::vector<std::string> reasons;
   // Results worth a second look; a section after the reasons.
   std::vector<std::string> look_again;
+  // Picks of sound by hand that could not be followed; a section of its own.
+  std::vector<std::string> picks_refused;
 };
 
 // The report of the lists: for each non-empty list, in the order above, a
@@ -30,7 +32,8 @@ struct BinSyncLists {
 // followed by an empty line in `text`. `fails` counts the no-timecode and failure lines; clips left
 // out are not failures of the run. After the lists, when there are reasons,
 // the heading line "Why clips were not synced:", the reasons and an empty line;
-// then the same with "Worth a second look:" for the warnings. `message` and
+// then the same with "Worth a second look:" for the warnings and with "Picks
+// refused:" for the refused picks (also counted in `message`). `message` and
 // `text` are empty when every list is; `ale` is `clip_log`.
 [[nodiscard]] SyncReport compose_bin_sync_report(const BinSyncLists& lists, std::string clip_log);
 

@@ -238,7 +238,8 @@ BinSyncResult run_bin_sync(const Session& session, document::Document working_co
                        std::move(run.report),
                        std::move(multiclip_lines),
                        std::move(run.clips),
-                       std::move(findings)};
+                       std::move(findings),
+                       std::move(run.refused_picks)};
 }
 
 SequenceSyncResult run_sequence_sync(const Session& session, document::Document& xml,

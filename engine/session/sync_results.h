@@ -68,6 +68,8 @@ struct BinSyncResult {
   // What the check of the finished project found wrong with what the run
   // wrote; empty when all holds. A project with findings must not be kept.
   proof::Findings findings;
+  // The picks of sound by hand that were refused, each with its reason.
+  std::vector<std::string> refused_picks;
 };
 
 struct SequenceSyncResult {
