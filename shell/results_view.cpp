@@ -67,12 +67,6 @@ QString details_of(const ResultRow& row) {
             : QString();
     html += QObject::tr("<p>Offset: %1 frames%2</p>").arg(*outcome.sync_offset).arg(timecode);
   }
-  if (outcome.reason) {
-    html += QObject::tr("<p>Why not synced: %1</p>").arg(escaped(outcome.reason->text));
-  }
-  for (const std::string& warning : outcome.warnings) {
-    html += QObject::tr("<p>Look again: %1</p>").arg(escaped(warning));
-  }
   if (!outcome.candidate_sounds.empty()) {
     html += QObject::tr("<p>Candidates over the picture\u2019s timecode:</p><ul>");
     for (std::size_t i = 0; i < outcome.candidate_sounds.size(); ++i) {
@@ -86,6 +80,12 @@ QString details_of(const ResultRow& row) {
                   .arg(QObject::tr("Pick"));
     }
     html += QStringLiteral("</ul>");
+  }
+  if (outcome.reason) {
+    html += QObject::tr("<p>Why not synced: %1</p>").arg(escaped(outcome.reason->text));
+  }
+  for (const std::string& warning : outcome.warnings) {
+    html += QObject::tr("<p>Look again: %1</p>").arg(escaped(warning));
   }
   return html;
 }

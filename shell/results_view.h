@@ -83,7 +83,8 @@ class ResultsView final : public QWidget {
 };
 
 // The details of one clip as the details pane shows them (rich text): each
-// candidate with its bin, its overlap and a link "pick:N" to pick it.
+// candidate with its bin, its overlap and a link "pick:N" to pick it, before
+// the reason, so that an ambiguous clip's choices come first.
 [[nodiscard]] QString details_of(const ResultRow& row);
 
 }  // namespace tandrel::shell
