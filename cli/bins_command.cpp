@@ -10,6 +10,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "cli/catalogue_outcome.h"
@@ -20,6 +21,7 @@
 #include "cli/spelling.h"
 #include "cli/sync_options.h"
 #include "cli/written_project_check.h"
+#include "engine/session/picks_file.h"
 #include "engine/session/program_support.h"
 #include "engine/session/session.h"
 
@@ -40,6 +42,8 @@ struct BinsOptions {
   bool by_sound_only = false;
   double by_sound_threshold = pairloom::session::default_sound_threshold;
   std::vector<std::string> media_roots;
+  std::vector<std::string> picks;
+  std::string picks_file;
 };
 
 pairloom::session::BySound by_sound_of(const BinsOptions& options) {
@@ -80,11 +84,41 @@ pairloom::session::SyncSettings settings_of(const BinsOptions& options) {
   return settings;
 }
 
+// The picks of --picks FILE, then those of --pick, so that a pick on the
+// command line holds over one of the file for the same picture clip.
+std::variant<std::vector<pairloom::session::ClipPick>, ExitStatus> picks_of(
+    const BinsOptions& options) {
+  std::vector<pairloom::session::ClipPick> picks;
+  if (!options.picks_file.empty()) {
+    auto read = pairloom::session::read_picks_file(options.picks_file);
+    if (const pairloom::Error* error = std::get_if<pairloom::Error>(&read)) {
+      std::cerr << "tandrel: " << error->message << "\n";
+      return error->kind == pairloom::ErrorKind::invalid_argument ? ExitStatus::wrong_usage
+                                                                  : ExitStatus::file_error;
+    }
+    picks = std::move(std::get<std::vector<pairloom::session::ClipPick>>(read));
+  }
+  for (const std::string& text : options.picks) {
+    // Checked when the options were read.
+    auto pick = pairloom::session::parse_pick(text);
+    if (auto* parsed = std::get_if<pairloom::session::ClipPick>(&pick)) {
+      picks.push_back(std::move(*parsed));
+    }
+  }
+  return picks;
+}
+
 ExitStatus sync_bins(const BinsOptions& options, const CommandContext& context) {
   const std::string& input = options.sync.input;
   if (const auto stop = prepare_outputs(input, options.sync.outputs)) {
     return *stop;
   }
+  auto picks = picks_of(options);
+  if (const ExitStatus* stop = std::get_if<ExitStatus>(&picks)) {
+    return *stop;
+  }
+  pairloom::session::SyncSettings settings = settings_of(options);
+  settings.picks = std::move(std::get<std::vector<pairloom::session::ClipPick>>(picks));
   if (by_sound_of(options) != pairloom::session::BySound::off &&
       !pairloom::session::sound_sync_available()) {
     std::cerr << "tandrel: this tandrel cannot sync by sound: it was built without FFmpeg's "
@@ -109,10 +143,18 @@ ExitStatus sync_bins(const BinsOptions& options, const CommandContext& context) 
   if (const auto stop = stop_when_refused(opened)) {
     return *stop;
   }
+  if (const std::vector<std::string> ambiguous = hold.session->ambiguous_pick_names(settings.picks);
+      !ambiguous.empty()) {
+    for (const std::string& line : ambiguous) {
+      std::cerr << "tandrel: " << line << "\n";
+    }
+    std::cerr << "tandrel: name such clips by their ids\n";
+    return ExitStatus::wrong_usage;
+  }
 
   // One run: it may take the session's copy of the file for the output, which
   // is written from that document (write_outputs), never held whole as text.
-  hold.bins = std::move(*hold.session).sync_bins(settings_of(options), progress);
+  hold.bins = std::move(*hold.session).sync_bins(settings, progress);
   progress.finish();
   if (libxml_messages.ran_out_of_memory()) {
     throw std::bad_alloc();
@@ -166,6 +208,36 @@ void add_by_sound_options(CLI::App& command, BinsOptions& options, CLI::Option* 
             return pairloom::session::media_root_problem(text).value_or(std::string());
           },
           ""))
+      ->group(group);
+}
+
+// Sound picked by hand.
+void add_pick_options(CLI::App& command, BinsOptions& options) {
+  const std::string group = "Picking sound by hand";
+  command
+      .add_option("--pick", options.picks,
+                  "Sync this picture clip with this sound clip by their timecodes, whatever the "
+                  "search would choose (repeatable); each named by its clip id, or by its name "
+                  "where no other clip of its kind has it. A pick whose clips do not run "
+                  "together is refused in the report")
+      ->type_name("PICTURE=SOUND")
+      ->allow_extra_args(false)
+      ->check(CLI::Validator(
+          [](std::string& text) -> std::string {
+            const auto pick = pairloom::session::parse_pick(text);
+            if (const auto* why = std::get_if<std::string>(&pick)) {
+              return *why;
+            }
+            return "";
+          },
+          ""))
+      ->group(group);
+  command
+      .add_option("--picks", options.picks_file,
+                  "Read picks from FILE: one PICTURE=SOUND a line, lines starting with # are "
+                  "comments (the window saves its picks in this form); a --pick for the same "
+                  "picture clip holds over the file's")
+      ->type_name("FILE")
       ->group(group);
 }
 
@@ -275,6 +347,7 @@ void add_bins_command(CLI::App& app, CommandContext& context) {
       ->group("Multiclips");
 
   add_by_sound_options(*command, *options, multiclips);
+  add_pick_options(*command, *options);
 
   context.on_run(command, [options, &context] { return run_bins(*options, context); });
 }

@@ -134,6 +134,9 @@ json clip_json(const ClipOutcome& clip) {
   if (clip.sound_confidence) {
     out["sound_confidence"] = *clip.sound_confidence;
   }
+  if (clip.picked) {
+    out["picked"] = true;
+  }
   return out;
 }
 
@@ -249,6 +252,15 @@ std::string bins_json_report(const std::string& input,
       findings.push_back(finding_json(finding));
     }
     report["findings"] = std::move(findings);
+  }
+  // Only a run with picks tells of them.
+  if (!result.settings.picks.empty()) {
+    json picks = json::array();
+    for (const pairloom::session::ClipPick& pick : result.settings.picks) {
+      picks.push_back({{"picture", pick.picture}, {"sound", pick.sound}});
+    }
+    report["settings"]["picks"] = std::move(picks);
+    report["refused_picks"] = result.refused_picks;
   }
   return json_text(report);
 }

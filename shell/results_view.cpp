@@ -1,6 +1,7 @@
 #include "shell/results_view.h"
 
 #include <QButtonGroup>
+#include <QCompleter>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -8,8 +9,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSplitter>
+#include <QStringListModel>
 #include <QTableView>
 #include <QTextBrowser>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <initializer_list>
 #include <utility>
@@ -53,7 +56,9 @@ QString details_of(const ResultRow& row) {
               .arg(outcome.chosen ? timecode_or_none(outcome.chosen->timecode)
                                   : QObject::tr("none chosen"));
   if (outcome.chosen) {
-    html += QObject::tr("<p>Sound: %1</p>").arg(named_sound(*outcome.chosen));
+    html += QObject::tr("<p>Sound: %1%2</p>")
+                .arg(named_sound(*outcome.chosen),
+                     outcome.picked ? QObject::tr(" (picked by hand)") : QString());
   }
   if (outcome.sync_offset) {
     const QString timecode =
@@ -62,18 +67,25 @@ QString details_of(const ResultRow& row) {
             : QString();
     html += QObject::tr("<p>Offset: %1 frames%2</p>").arg(*outcome.sync_offset).arg(timecode);
   }
+  if (!outcome.candidate_sounds.empty()) {
+    html += QObject::tr("<p>Candidates over the picture\u2019s timecode:</p><ul>");
+    for (std::size_t i = 0; i < outcome.candidate_sounds.size(); ++i) {
+      const auto& candidate = outcome.candidate_sounds[i];
+      const QString overlap = candidate.overlap
+                                  ? QObject::tr(", overlap %1 frames").arg(*candidate.overlap)
+                                  : QString();
+      html += QStringLiteral("<li>") + named_sound(candidate) + overlap +
+              QStringLiteral(" &mdash; <a href=\"pick:%1\">%2</a></li>")
+                  .arg(i)
+                  .arg(QObject::tr("Pick"));
+    }
+    html += QStringLiteral("</ul>");
+  }
   if (outcome.reason) {
     html += QObject::tr("<p>Why not synced: %1</p>").arg(escaped(outcome.reason->text));
   }
   for (const std::string& warning : outcome.warnings) {
     html += QObject::tr("<p>Look again: %1</p>").arg(escaped(warning));
-  }
-  if (!outcome.candidate_sounds.empty()) {
-    html += QObject::tr("<p>Candidates over the picture\u2019s timecode:</p><ul>");
-    for (const auto& candidate : outcome.candidate_sounds) {
-      html += QStringLiteral("<li>") + named_sound(candidate) + QStringLiteral("</li>");
-    }
-    html += QStringLiteral("</ul>");
   }
   return html;
 }
@@ -136,9 +148,52 @@ ResultsView::ResultsView(QWidget* parent)
   empty_->setWordWrap(true);
   empty_->setAlignment(Qt::AlignCenter);
 
+  connect(details_, &QTextBrowser::anchorClicked, this, [this](const QUrl& link) {
+    if (link.scheme() == QStringLiteral("pick")) {
+      bool number = false;
+      const qulonglong candidate = link.path().toULongLong(&number);
+      if (number) {
+        pick_candidate(static_cast<std::size_t>(candidate));
+      }
+    }
+  });
+  // Any sound clip of the file, searched by name, bin or id.
+  pick_bar_ = new QWidget(this);
+  auto* pick_layout = new QHBoxLayout(pick_bar_);
+  pick_layout->setContentsMargins(0, 0, 0, 0);
+  pick_search_ = new QLineEdit(pick_bar_);
+  pick_search_->setObjectName(QStringLiteral("pickSearch"));
+  pick_search_->setPlaceholderText(tr("Any sound clip: name, bin or id"));
+  pick_search_->setClearButtonEnabled(true);
+  pick_completer_ = new QCompleter(new QStringListModel(pick_search_), pick_search_);
+  pick_completer_->setCaseSensitivity(Qt::CaseInsensitive);
+  pick_completer_->setFilterMode(Qt::MatchContains);
+  pick_completer_->setModelSorting(QCompleter::UnsortedModel);
+  pick_search_->setCompleter(pick_completer_);
+  auto* pick_label = new QLabel(tr("Pic&k sound:"), pick_bar_);
+  pick_label->setBuddy(pick_search_);
+  auto* pick_button = new QPushButton(tr("Pick"), pick_bar_);
+  pick_button->setObjectName(QStringLiteral("pickButton"));
+  pick_button->setAutoDefault(false);
+  const auto pick_typed = [this] {
+    if (!pick_searched(pick_search_->text())) {
+      pick_search_->selectAll();
+    }
+  };
+  connect(pick_button, &QPushButton::clicked, this, pick_typed);
+  connect(pick_search_, &QLineEdit::returnPressed, this, pick_typed);
+  pick_layout->addWidget(pick_label);
+  pick_layout->addWidget(pick_search_, 1);
+  pick_layout->addWidget(pick_button);
+  auto* details_box = new QWidget(this);
+  auto* details_layout = new QVBoxLayout(details_box);
+  details_layout->setContentsMargins(0, 0, 0, 0);
+  details_layout->addWidget(details_, 1);
+  details_layout->addWidget(pick_bar_);
+
   auto* split = new QSplitter(Qt::Vertical, this);
   split->addWidget(table_);
-  split->addWidget(details_);
+  split->addWidget(details_box);
   split->setStretchFactor(0, 3);
   split->setStretchFactor(1, 1);
   split->setChildrenCollapsible(false);
@@ -196,6 +251,58 @@ QString ResultsView::details() const {
   return details_->toPlainText();
 }
 
+void ResultsView::set_sound_choices(std::vector<SoundChoice> sounds) {
+  sounds_ = std::move(sounds);
+  sound_by_shown_.clear();
+  QStringList shown;
+  shown.reserve(static_cast<qsizetype>(sounds_.size()));
+  for (std::size_t i = 0; i < sounds_.size(); ++i) {
+    sound_by_shown_.insert(sounds_[i].shown, i);
+    shown.push_back(sounds_[i].shown);
+  }
+  static_cast<QStringListModel*>(pick_completer_->model())->setStringList(shown);
+}
+
+bool ResultsView::select_picture(std::size_t picture) {
+  for (int row = 0; row < model_->rowCount(); ++row) {
+    if (model_->row(row).outcome.picture != picture) {
+      continue;
+    }
+    search_->clear();
+    set_filter(OutcomeFilter::all);
+    const QModelIndex index = filter_->mapFromSource(model_->index(row, 0));
+    table_->setCurrentIndex(index);
+    table_->scrollTo(index);
+    return true;
+  }
+  return false;
+}
+
+bool ResultsView::pick_candidate(std::size_t candidate) {
+  const QModelIndex current = table_->currentIndex();
+  if (!current.isValid() || !on_pick) {
+    return false;
+  }
+  const ClipOutcome& outcome = model_->row(filter_->mapToSource(current).row()).outcome;
+  if (candidate >= outcome.candidate_sounds.size()) {
+    return false;
+  }
+  const auto& sound = outcome.candidate_sounds[candidate];
+  on_pick(outcome.picture, sound.id.empty() ? sound.name : sound.id);
+  return true;
+}
+
+bool ResultsView::pick_searched(const QString& shown) {
+  const QModelIndex current = table_->currentIndex();
+  const auto found = sound_by_shown_.constFind(shown);
+  if (!current.isValid() || !on_pick || found == sound_by_shown_.constEnd()) {
+    return false;
+  }
+  const ClipOutcome& outcome = model_->row(filter_->mapToSource(current).row()).outcome;
+  on_pick(outcome.picture, sounds_[*found].pick_text);
+  return true;
+}
+
 void ResultsView::show_counts() {
   for (const auto& [filter, name] : filter_names) {
     filter_button(filter).setText(
@@ -205,6 +312,7 @@ void ResultsView::show_counts() {
 
 void ResultsView::show_details() {
   const QModelIndex current = table_->currentIndex();
+  pick_bar_->setEnabled(current.isValid());
   if (!current.isValid()) {
     details_->setHtml(tr("<p>Select a clip to see its timecodes and candidates.</p>"));
     return;

@@ -4,12 +4,19 @@
 // over names and bins, the table, and the details of the selected clip (both
 // timecodes, the sound chosen, the candidates with their bins).
 
+#include <QHash>
+#include <QStringList>
 #include <QWidget>
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "shell/results_model.h"
 
 class QButtonGroup;
+class QCompleter;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -17,6 +24,13 @@ class QTableView;
 class QTextBrowser;
 
 namespace tandrel::shell {
+
+// A sound clip the details pane offers to pick: as the search lists it, and
+// the text a pick names it by (its id, else its name).
+struct SoundChoice {
+  QString shown;
+  std::string pick_text;
+};
 
 class ResultsView final : public QWidget {
  public:
@@ -39,6 +53,19 @@ class ResultsView final : public QWidget {
   // The details of the selected row; empty when none is selected.
   [[nodiscard]] QString details() const;
 
+  // The sound clips the pick search offers.
+  void set_sound_choices(std::vector<SoundChoice> sounds);
+  // Selects the row of the picture clip at `picture` (a ClipOutcome's
+  // `picture`), showing every row; false when there is none.
+  bool select_picture(std::size_t picture);
+  // Picks the candidate at `candidate` of the selected row, or the sound the
+  // pick search names as it lists it; false when there is none such.
+  bool pick_candidate(std::size_t candidate);
+  bool pick_searched(const QString& shown);
+  // Told of a pick made in the pane: the picture clip's position and the
+  // sound's pick text.
+  std::function<void(std::size_t picture, const std::string& sound)> on_pick;
+
  private:
   void show_counts();
   void show_details();
@@ -50,9 +77,16 @@ class ResultsView final : public QWidget {
   QTableView* table_ = nullptr;
   QTextBrowser* details_ = nullptr;
   QLabel* empty_ = nullptr;
+  QWidget* pick_bar_ = nullptr;
+  QLineEdit* pick_search_ = nullptr;
+  QCompleter* pick_completer_ = nullptr;
+  std::vector<SoundChoice> sounds_;
+  QHash<QString, std::size_t> sound_by_shown_;
 };
 
-// The details of one clip as the details pane shows them (rich text).
+// The details of one clip as the details pane shows them (rich text): each
+// candidate with its bin, its overlap and a link "pick:N" to pick it, before
+// the reason, so that an ambiguous clip's choices come first.
 [[nodiscard]] QString details_of(const ResultRow& row);
 
 }  // namespace tandrel::shell

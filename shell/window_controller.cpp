@@ -77,6 +77,9 @@ WindowController::WindowController(std::unique_ptr<QSettings> settings)
   results_ = new ResultsView;
   report_ = new ReportView;
   report_->save_requested = [this] { save_report(); };
+  results_->on_pick = [this](std::size_t picture, const std::string& sound) {
+    pick_sound(picture, sound);
+  };
   tabs_->addTab(results_, tr("&Results"));
   tabs_->addTab(report_, tr("R&eport"));
   columns->addWidget(tabs_, 1);
@@ -163,6 +166,7 @@ bool WindowController::start_sync(Operation operation) {
   running_.reset();
   pairloom::session::SyncSettings settings = sync_settings_of(preferences_);
   settings.timecodes = session_->timecodes();
+  settings.picks = picks_;
   begin_operation(operation,
                   sequence ? tr("Syncing the sequence\u2026") : tr("Syncing the bins\u2026"), true);
   app_set_badge_label(tr("Syncing"));
@@ -276,6 +280,10 @@ void WindowController::take_opened(const QString& path, pairloom::session::OpenO
                                               std::optional<RunResult>, std::vector<ResultRow>>>(
       std::move(session_), std::move(result_), std::vector<ResultRow>{});
   session_ = std::move(opened.session);
+  if (path != loaded_path_) {
+    picks_.clear();  // picks name the clips of one file
+  }
+  take_clip_choices();
   refused_.reset();
   refused_path_.clear();
   result_.reset();
@@ -399,6 +407,9 @@ void WindowController::sync_finished(OperationEnd outcome, const QString& failur
   running_.reset();
   const bool save_after = std::exchange(save_when_synced_, false);
   end_operation();
+  if (outcome != OperationEnd::completed) {
+    reselect_picture_.reset();
+  }
   if (outcome == OperationEnd::cancelled) {
     statusBar()->showMessage(
         tr("Syncing was cancelled; \u201c%1\u201d is as it was.").arg(file_name_of(loaded_path_)));
@@ -433,6 +444,9 @@ std::vector<ResultRow> WindowController::show_result() {
       result_->kind == Operation::syncing_sequence ? RowsOf::clip_items : RowsOf::picture_clips);
   result_->rows.clear();
   tabs_->setCurrentWidget(results_);
+  if (const std::optional<std::size_t> picture = std::exchange(reselect_picture_, std::nullopt)) {
+    results_->select_picture(*picture);
+  }
   return shown_before;
 }
 
@@ -482,6 +496,8 @@ void WindowController::update_actions() {
   save_clip_log_action_->setEnabled(idle && has_result && result_->report.ale.has_value());
   show_report_action_->setEnabled(idle && has_result);
   save_report_action_->setEnabled(idle && has_result);
+  save_picks_action_->setEnabled(idle && !picks_.empty());
+  load_picks_action_->setEnabled(idle && loaded);
   sequence_choice_->setEnabled(idle);
 }
 

@@ -24,6 +24,7 @@
 #include "shell/worker_host.h"
 
 class QAction;
+class QMenu;
 class QComboBox;
 class QDoubleSpinBox;
 class QPlainTextEdit;
@@ -93,6 +94,15 @@ class WindowController final : public QMainWindow, public HostWindow {
   bool set_trace(bool on);
   [[nodiscard]] const TracePreference& trace_preference() const { return trace_; }
   [[nodiscard]] QAction& trace_action() const { return *trace_action_; }
+  // Sound picked by hand: the picks the next bin sync follows. Picking in the
+  // results' details pane syncs the bins again with the pick (false when it
+  // cannot start); the picks are saved to a picks file (save dialog) and
+  // loaded from one, which syncs again when a bin sync's results are shown.
+  [[nodiscard]] const std::vector<pairloom::session::ClipPick>& picks() const { return picks_; }
+  bool pick_sound(std::size_t picture, const std::string& sound);
+  bool save_picks();
+  bool load_picks(const QString& path);
+
   // Waits until what a replaced file or result held is destroyed.
   void finish_retiring();
 
@@ -117,6 +127,10 @@ class WindowController final : public QMainWindow, public HostWindow {
   enum class Operation { none, loading, syncing_bins, syncing_sequence, saving };
 
   void build_actions();
+  void build_pick_actions(QMenu* file);
+  // The sound clips the pick search offers and each picture's pick text, from
+  // the open session.
+  void take_clip_choices();
   QWidget* build_project_box();
   QGroupBox* build_timecode_box();
   QGroupBox* build_synced_clips_box();
@@ -242,6 +256,15 @@ class WindowController final : public QMainWindow, public HostWindow {
   QAction* save_report_action_ = nullptr;
   QAction* quit_action_ = nullptr;
   QAction* trace_action_ = nullptr;
+  QAction* save_picks_action_ = nullptr;
+  QAction* load_picks_action_ = nullptr;
+
+  // The picks of sound by hand; each picture clip's text for a pick (its id,
+  // else its name), by its position; the picture whose row is selected again
+  // once the run its pick started ends.
+  std::vector<pairloom::session::ClipPick> picks_;
+  std::vector<std::string> picture_pick_texts_;
+  std::optional<std::size_t> reselect_picture_;
 
   QPushButton* open_button_ = nullptr;
   QLabel* file_name_ = nullptr;

@@ -97,6 +97,7 @@ void WindowController::build_actions() {
   save_clip_log_action_->setShortcut(QKeySequence(tr("Ctrl+L")));
   save_report_action_ = file->addAction(tr("Save &Report\u2026"), this, [this] { save_report(); });
   save_report_action_->setObjectName(QStringLiteral("saveReportAction"));
+  build_pick_actions(file);
   file->addSeparator();
   quit_action_ = file->addAction(tr("&Quit"), this, [] { app_terminate(); });
   quit_action_->setShortcut(QKeySequence::Quit);

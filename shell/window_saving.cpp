@@ -47,6 +47,7 @@ bool WindowController::result_is_current() const {
   }
   pairloom::session::SyncSettings now = sync_settings_of(preferences_);
   now.timecodes = session_->timecodes();
+  now.picks = picks_;
   pairloom::session::SyncSettings made = result_->settings;
   if (result_->kind == Operation::syncing_sequence) {
     return now.timecodes == made.timecodes && now.offset_frames == made.offset_frames &&

@@ -47,6 +47,10 @@ SyncReport compose_bin_sync_report(const BinSyncLists& lists, std::string clip_l
   add_list(report, lists.left_out, "", " clips were left out");
   add_section(report, "Why clips were not synced:", lists.reasons);
   add_section(report, "Worth a second look:", lists.look_again);
+  add_section(report, "Picks refused:", lists.picks_refused);
+  if (!lists.picks_refused.empty()) {
+    report.message += std::to_string(lists.picks_refused.size()) + " picks were refused\n";
+  }
   report.fails = static_cast<std::int64_t>(lists.no_timecode.size() - lists.no_timecode_synced +
                                            lists.failures.size());
   report.ale = std::move(clip_log);

@@ -25,6 +25,8 @@ struct BinSyncLists {
   // How many no-timecode lines are of picture clips placed by sound: said as
   // information, they are no failures.
   std::size_t no_timecode_synced = 0;
+  // Picks of sound by hand that could not be followed; a section of its own.
+  std::vector<std::string> picks_refused;
 };
 
 // The report of the lists: for each non-empty list, in the order above, a
@@ -34,8 +36,9 @@ struct BinSyncLists {
 // followed by an empty line in `text`. `fails` counts the no-timecode lines (but those of clips
 // placed by sound) and the failure lines; clips left out are not failures of the run. After the
 // lists, when there are reasons, the heading line "Why clips were not synced:", the reasons and an
-// empty line; then the same with "Worth a second look:" for the warnings. `message` and `text` are
-// empty when every list is; `ale` is `clip_log`.
+// empty line; then the same with "Worth a second look:" for the warnings and with "Picks
+// refused:" for the refused picks (also counted in `message`). `message` and `text` are empty
+// when every list is; `ale` is `clip_log`.
 [[nodiscard]] SyncReport compose_bin_sync_report(const BinSyncLists& lists, std::string clip_log);
 
 }  // namespace pairloom::bins

@@ -1,5 +1,6 @@
 #include "engine/bins/bin_sync_run.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -16,6 +17,7 @@
 #include "engine/bins/bin_sync_report.h"
 #include "engine/bins/clip_log.h"
 #include "engine/bins/clip_naming.h"
+#include "engine/bins/clip_picks.h"
 #include "engine/bins/look_again.h"
 #include "engine/bins/match_outcome.h"
 #include "engine/bins/merged_clip.h"
@@ -128,19 +130,36 @@ std::optional<std::string> start_timecode(const ClipRecord& record,
   return timecode::to_timecode(offset, static_cast<double>(*timebase), format);
 }
 
-SoundNamed sound_named(const SoundSearch& search, const ClipRecord& sound) {
-  return {sound.name, shown_bin_path(sound),
-          start_timecode(sound, search.choice.sound, search.offset_adjustment,
-                         timecode::DisplayFormat::non_drop_frame)};
+// The frames picture and sound of `timing` run together; none or 0 and
+// below when they do not.
+std::int64_t overlap_frames(const SyncTiming& timing) {
+  return std::min(timing.video_end, timing.audio_end) -
+         std::max(timing.video_start, timing.audio_start);
+}
+
+SoundNamed sound_named(const SoundSearch& search, const ClipRecord& sound,
+                       const ClipRecord* picture = nullptr) {
+  SoundNamed named{sound.name, shown_bin_path(sound),
+                   start_timecode(sound, search.choice.sound, search.offset_adjustment,
+                                  timecode::DisplayFormat::non_drop_frame),
+                   sound.clip_id, std::nullopt};
+  if (picture) {
+    if (const std::optional<SyncTiming> timing = sync_timing_of(
+            *picture, sound, search.choice, search.offset_adjustment, TrimPreference::no_trim)) {
+      named.overlap = std::max<std::int64_t>(0, overlap_frames(*timing));
+    }
+  }
+  return named;
 }
 
 std::vector<SoundNamed> sounds_named(const SoundSearch& search,
-                                     const std::vector<std::size_t>& positions) {
+                                     const std::vector<std::size_t>& positions,
+                                     const ClipRecord& picture) {
   std::vector<SoundNamed> named;
   named.reserve(positions.size());
   for (const std::size_t position : positions) {
     if (position < search.sounds.size()) {
-      named.push_back(sound_named(search, search.sounds[position]));
+      named.push_back(sound_named(search, search.sounds[position], &picture));
     }
   }
   return named;
@@ -238,8 +257,10 @@ class BinSyncRun {
                 input.options.offset_adjustment},
         clip_log_(std::move(clip_log)),
         elements_(input.working_copy, input.pictures),
-        merged_ids_(input.working_copy, input.pictures) {
+        merged_ids_(input.working_copy, input.pictures),
+        picks_(plan_picks(input.options.picks, input.pictures, input.sounds)) {
     result_.clips.reserve(input.pictures.size());
+    lists_.picks_refused = std::move(picks_.refused);
   }
 
   // Finds the sound of the picture record at `position` and merges the two,
@@ -256,7 +277,11 @@ class BinSyncRun {
     const bool timecode_ignored = input_.by_sound.mode == SoundSyncMode::only;
     if (!timecode_ignored) {
       at_hand.candidates = find_audio_candidates(search, picture);
-      at_hand.candidate_sounds = sounds_named(search, at_hand.candidates);
+      at_hand.candidate_sounds = sounds_named(search, at_hand.candidates, picture);
+    }
+    if (const auto pick = picks_.by_picture.find(position);
+        pick != picks_.by_picture.end() && sync_picked(at_hand, pick->second)) {
+      return;
     }
     const MatchOutcome match =
         timecode_ignored ? MatchOutcome{} : choose_audio(search, picture, at_hand.candidates);
@@ -308,6 +333,7 @@ class BinSyncRun {
     }
     lists_.no_timecode = std::move(input_.no_timecode_lines);
     lists_.left_out = std::move(input_.left_out_lines);
+    result_.refused_picks = lists_.picks_refused;
     result_.report = compose_bin_sync_report(lists_, std::move(clip_log_));
     if (input_.pictures.empty()) {
       result_.report.message += "There are no picture clips to sync\n";
@@ -450,6 +476,41 @@ class BinSyncRun {
     }
   }
 
+  // The picture merged with the sound picked for it, by their timecodes at
+  // the picture's offset; false, with the pick refused in the report, when
+  // the sound is no longer one clip of the run (mono recordings merged) or
+  // the two do not run together, and the search goes on as without a pick.
+  bool sync_picked(PictureAtHand& at_hand, const ClipPick& pick) {
+    if (!sound_names_ || sound_names_->size() != input_.sounds.size()) {
+      sound_names_.emplace(input_.sounds);
+      picture_names_.emplace(input_.pictures);
+    }
+    if (const std::optional<std::string> problem =
+            naming_problem(pick.sound, "sound", *sound_names_, *picture_names_)) {
+      lists_.picks_refused.push_back(refused_pick_line(pick, *problem));
+      return false;
+    }
+    const std::size_t sound_position = sound_names_->named(pick.sound).front().position;
+    const ClipRecord& sound = input_.sounds[sound_position];
+    const std::optional<SyncTiming> timing =
+        sync_timing_of(at_hand.record, sound, options_.timecodes, at_hand.offset, options_.trim);
+    std::optional<std::string> problem;
+    if (!timing) {
+      problem = "the timecodes of " + named_in_bin(at_hand.record) + " and " + named_in_bin(sound) +
+                " cannot be set against each other";
+    } else if (overlap_frames(*timing) <= 0) {
+      problem = "the timecodes of " + named_in_bin(at_hand.record) + " and " + named_in_bin(sound) +
+                " do not overlap";
+    }
+    if (problem) {
+      lists_.picks_refused.push_back(refused_pick_line(pick, *problem));
+      return false;
+    }
+    trace::line("  picked by hand: " + in_bin(sound));
+    merge(at_hand, sound_position, *timing, std::nullopt, true);
+    return true;
+  }
+
   // The picture placed by its camera's sound: a merged clip written as a
   // timecode sync at the offset found would write it, or the reason there is
   // none.
@@ -462,7 +523,7 @@ class BinSyncRun {
                                      found.syncoffset, options_.trim);
     }
     at_hand.candidates = found.candidates;
-    at_hand.candidate_sounds = sounds_named(search_at(at_hand.offset), found.candidates);
+    at_hand.candidate_sounds = sounds_named(search_at(at_hand.offset), found.candidates, picture);
     if (!timing) {
       const std::string why =
           found.sound ? "the offset found cannot be written with its timecodes" : found.reason;
@@ -488,7 +549,7 @@ class BinSyncRun {
   // The picture and its sound become one merged clip, with its clip log line;
   // `sound_confidence` is set for a clip placed by sound.
   void merge(PictureAtHand& at_hand, std::size_t sound_position, const SyncTiming& timing,
-             std::optional<double> sound_confidence = std::nullopt) {
+             std::optional<double> sound_confidence = std::nullopt, bool picked = false) {
     ClipRecord& picture = at_hand.record;
     ClipRecord& sound = input_.sounds[sound_position];
     result_.adjusted_audio_frame = timing.adjusted_audio_frame;
@@ -502,13 +563,15 @@ class BinSyncRun {
     lists_.found.push_back(
         in_bin(picture) + " was synced with " + in_bin(sound) +
         (sound_confidence ? " by sound (confidence " + confidence_text(*sound_confidence) + ")"
-                          : std::string()));
+                          : std::string()) +
+        (picked ? " (picked by hand)" : ""));
     ClipOutcome outcome =
         outcome_of(at_hand.position, picture.name, ClipOutcomeKind::synced, at_hand.candidates,
                    sound_position, sound.name, timing.syncoffset, lists_.found.back());
     outcome.sound_confidence = sound_confidence;
+    outcome.picked = picked;
     describe_picture(outcome, search_, picture, std::move(at_hand.candidate_sounds));
-    outcome.chosen = sound_named(search_at(at_hand.offset), sound);
+    outcome.chosen = sound_named(search_at(at_hand.offset), sound, &picture);
     result_.clips.push_back(std::move(outcome));
     pairs_.push_back({result_.clips.size() - 1, bins_in_common(picture, sound),
                       in_bin_path(picture), in_bin_path(sound)});
@@ -539,6 +602,11 @@ class BinSyncRun {
   std::vector<SyncedPair> pairs_;
   // How the no-timecode lines of the picture clips placed by sound begin.
   std::vector<std::string> placed_without_timecode_;
+  PickPlan picks_;
+  // The clips by id and name, for the picks; built on the first pick and
+  // again when merged mono recordings moved the sound records.
+  std::optional<ClipNames> sound_names_;
+  std::optional<ClipNames> picture_names_;
 };
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "engine/base/sync_report.h"
 #include "engine/bins/audio_start_index.h"
 #include "engine/bins/clip_outcome.h"
+#include "engine/bins/clip_picks.h"
 #include "engine/bins/merged_clip.h"
 #include "engine/bins/sound_match.h"
 #include "engine/catalogue/clip_record.h"
@@ -42,6 +43,9 @@ struct BinSyncOptions {
   // Multiclips only of cameras whose bins are the same but for the innermost.
   bool multiclips_within_bin = false;
   bool from_premiere = false;  // the file was written by Premiere Pro
+  // Sound picked by hand: a picked pair is synced by its timecodes whatever
+  // the search would choose; a pick that cannot be is refused in the report.
+  std::vector<ClipPick> picks;
 };
 
 // What the run reads and edits. `pictures` gain their merged clips' names,
@@ -78,6 +82,8 @@ struct BinSyncResult {
   std::optional<multiclips::MulticlipResult> multiclips;
   // One per picture record, in the records' order.
   std::vector<ClipOutcome> clips;
+  // The picks refused, each with its reason, as the report lists them.
+  std::vector<std::string> refused_picks;
 };
 
 // The text of the settings comment, which the run appends after a line feed to

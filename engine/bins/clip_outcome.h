@@ -26,6 +26,10 @@ struct SoundNamed {
   std::string name;
   std::string bin_path;
   std::optional<std::string> timecode;  // its start under the chosen timecode, offset applied
+  std::string id;                       // its clip id; empty when it has none
+  // The frames (picture frames) it runs together with the picture, at the
+  // offset of the run; none when the two cannot be lined up.
+  std::optional<std::int64_t> overlap;
 };
 
 struct ClipOutcome {
@@ -60,6 +64,8 @@ struct ClipOutcome {
   // Worth a second look although legal (synced only): e.g. a sound from bins
   // that share fewer enclosing bins with the picture than most pairs do.
   std::vector<std::string> warnings;
+  // Synced with the sound picked for it by hand.
+  bool picked = false;
 };
 
 }  // namespace pairloom::bins

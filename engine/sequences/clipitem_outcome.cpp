@@ -34,7 +34,8 @@ UnsyncedReason reason(UnsyncedReasonKind kind, std::string text) {
 // A sound clip as the outcome names it, its start under the chosen sound
 // timecode slipped by the offset.
 bins::SoundNamed named(const catalogue::ClipRecord& sound, const bins::SoundSearch& search) {
-  bins::SoundNamed sound_named{sound.name, bins::shown_bin_path(sound), std::nullopt};
+  bins::SoundNamed sound_named{sound.name, bins::shown_bin_path(sound), std::nullopt, sound.clip_id,
+                               std::nullopt};
   if (search.choice.sound) {
     const auto frame = catalogue::frame_of(sound, *search.choice.sound);
     const auto timebase = catalogue::timebase_of(sound, *search.choice.sound);

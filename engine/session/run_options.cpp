@@ -16,6 +16,7 @@ bins::BinSyncOptions bin_sync_options(const SyncSettings& settings,
   options.number_of_multiclip_angles = settings.multiclip_angles;
   options.multiclips_within_bin = settings.multiclips_within_bin;
   options.from_premiere = from_premiere;
+  options.picks = settings.picks;
   return options;
 }
 

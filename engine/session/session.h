@@ -79,6 +79,7 @@ struct CatalogueSummary {
 // One clip of the catalogue as `tandrel info --clips` lists it.
 enum class ClipKind { picture, sound };
 struct CataloguedClip {
+  std::string id;  // its clip id; empty when it has none
   std::string name;
   std::string bin_path;  // its bin's name and those around it: "Day 02/Picture"
   ClipKind kind = ClipKind::picture;
@@ -136,6 +137,12 @@ class Session {
   [[nodiscard]] CatalogueSummary summary() const;
   // Every catalogued clip, picture clips first, each in the catalogue's order.
   [[nodiscard]] std::vector<CataloguedClip> catalogued_clips() const;
+  // Why names of `picks` do not each name one clip of their kind: a line for
+  // every name that names several ("\"A001\" names 2 picture clips: ..."
+  // with their ids and bin paths). Names that name no clip are left to the
+  // run, which refuses their picks in its report.
+  [[nodiscard]] std::vector<std::string> ambiguous_pick_names(
+      const std::vector<ClipPick>& picks) const;
   // The timecodes the catalogue was last checked against without a refusal
   // (those asked for at opening when it was refused).
   [[nodiscard]] TimecodeSettings timecodes() const;

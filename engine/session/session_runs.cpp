@@ -258,7 +258,8 @@ BinSyncResult run_bin_sync(const Session& session, document::Document working_co
                        std::move(multiclip_lines),
                        std::move(run.clips),
                        std::move(findings),
-                       std::move(offset_findings)};
+                       std::move(offset_findings),
+                       std::move(run.refused_picks)};
 }
 
 SequenceSyncResult run_sequence_sync(const Session& session, document::Document& xml,

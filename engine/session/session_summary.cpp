@@ -31,6 +31,7 @@ std::vector<std::pair<Timecode, std::size_t>> timecode_counts(
 CataloguedClip catalogued(const catalogue::ClipRecord& clip) {
   constexpr std::array all = {Timecode::source, Timecode::aux1, Timecode::aux2, Timecode::sound};
   CataloguedClip listed;
+  listed.id = clip.clip_id;
   listed.name = clip.name;
   listed.bin_path = clip.bin_path.empty() ? clip.bin.value_or("") : clip.bin_path;
   listed.kind = clip.kind == catalogue::ClipKind::picture ? ClipKind::picture : ClipKind::sound;

@@ -57,6 +57,9 @@ std::string settings_section(const SyncSettings& settings, RunKind kind) {
                      (settings.multiclips_within_bin ? ", cameras of one bin group only" : "")
                : std::string("off")) +
           "\n";
+  for (const ClipPick& pick : settings.picks) {
+    text += "Pick: " + bins::pick_text(pick) + "\n";
+  }
   text += by_sound_text(settings) + "\n";
   return text;
 }

@@ -72,6 +72,8 @@ struct BinSyncResult {
   // What the offset finder found would sync the clips that got no sound
   // (each also a line of the report's reasons); advice, never applied.
   finder::OffsetFindings offset_findings = {};
+  // The picks of sound by hand that were refused, each with its reason.
+  std::vector<std::string> refused_picks;
 };
 
 struct SequenceSyncResult {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/base/choices.h"
+#include "engine/bins/clip_picks.h"
 #include "engine/catalogue/offset_rules.h"
 #include "engine/catalogue/timecode_field.h"
 
@@ -58,6 +59,10 @@ enum class BySound { off, after_timecode, only };
 // Below this confidence (0 to 1) no match by sound is claimed.
 inline constexpr double default_sound_threshold = 0.5;
 
+// A picture clip and the sound clip picked for it by hand, each named by
+// its clip id or by its name where that is unique among clips of its kind.
+using ClipPick = bins::ClipPick;
+
 struct SyncSettings {
   TimecodeSettings timecodes;
   // Every sound clip slips by this many frames before matching (negative:
@@ -86,6 +91,9 @@ struct SyncSettings {
   BySound by_sound = BySound::off;
   double sound_threshold = default_sound_threshold;
   std::vector<std::string> media_roots;
+  // Sound picked by hand (bin syncing): each pair is synced by its timecodes
+  // whatever the search would choose; the last pick of a picture holds.
+  std::vector<ClipPick> picks;
 
   friend bool operator==(const SyncSettings&, const SyncSettings&) = default;
 };
