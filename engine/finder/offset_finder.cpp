@@ -347,7 +347,8 @@ class Finder {
   }
 
   bins::SoundNamed sound_named(const ClipRecord& sound, std::int64_t offset) const {
-    bins::SoundNamed named{sound.name, bins::shown_bin_path(sound), std::nullopt};
+    bins::SoundNamed named{sound.name, bins::shown_bin_path(sound), std::nullopt, sound.clip_id,
+                           std::nullopt};
     const auto frame = catalogue::frame_of(sound, *input_.choice.sound);
     const auto timebase = catalogue::timebase_of(sound, *input_.choice.sound);
     std::int64_t start = 0;
