@@ -325,7 +325,9 @@ std::optional<SequenceSyncResult> Session::sync_sequence(const SyncSettings& set
   }
   // The run writes the synced sequence into its document: a copy, with the
   // sequence catalogued again there.
+  // A sequence run's output carries the identifiers given to the bins.
   document::Document copy = state_->xml.deep_copy();
+  state_->bin_identifiers.write_into(copy);
   const std::optional<document::Node> element =
       catalogue::choose_sequence(copy, state_->sequence_wanted);
   if (!element) {
@@ -344,6 +346,8 @@ std::optional<SequenceSyncResult> Session::sync_sequence(const SyncSettings& set
   }
   catalogue::SequenceRecord record = std::move(*state_->sequence);
   state_->sequence.reset();
+  // Its output carries the identifiers given to the bins.
+  state_->bin_identifiers.write_into(state_->xml);
   return run_sequence_sync(*this, state_->xml, std::move(record), state_->sounds, settings, host);
 }
 
