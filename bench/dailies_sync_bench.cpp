@@ -9,7 +9,11 @@
 // processor time (user + system, and the system part on its own) and the peak
 // memory (resident set) that the system reports for the child, and the ratios
 // to the floor. --growth runs dailies-3k, -12k and -48k and prints what each
-// fourfold step costs.
+// fourfold step costs: for the floor and each run of tandrel, how much its
+// wall, processor time and peak memory grew, and for tandrel that growth
+// divided by the floor's in the same turns (wall shown; processor time and
+// memory are the steadier figures on a shared machine). A ratio of 1.00x
+// grows as the floor does.
 //
 // The system part is mostly the kernel clearing the pages a process asks for.
 // On a virtual machine whose host takes back the memory a process gave up,
@@ -37,6 +41,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -171,9 +176,23 @@ std::optional<Medians> measure(const fs::path& input, const fs::path& work,
   return medians;
 }
 
-void print_growth(const char* what, const ProcessCost& smaller, const ProcessCost& larger) {
-  std::printf("  %-30s %5.2fx wall %5.2fx cpu %5.2fx memory\n", what, larger.wall / smaller.wall,
-              larger.cpu / smaller.cpu, larger.peak_mb / smaller.peak_mb);
+// How much each figure grew from `smaller` to `larger`.
+ProcessCost growth_of(const ProcessCost& smaller, const ProcessCost& larger) {
+  return {larger.wall / smaller.wall, larger.cpu / smaller.cpu, larger.system / smaller.system,
+          larger.peak_mb / smaller.peak_mb};
+}
+
+void print_growth(const char* what, const ProcessCost& growth) {
+  std::printf("  %-36s %6.2fx %6.2fx %6.2fx\n", what, growth.wall, growth.cpu, growth.peak_mb);
+}
+
+// A run's growth, then that growth divided by the floor's.
+void print_growth_against_floor(const char* what, const ProcessCost& growth,
+                                const ProcessCost& floor_growth) {
+  print_growth(what, growth);
+  std::printf("  %-36s %6.2fx %6.2fx %6.2fx\n", "  / the floor's growth",
+              growth.wall / floor_growth.wall, growth.cpu / floor_growth.cpu,
+              growth.peak_mb / floor_growth.peak_mb);
 }
 
 // The project with every picture timecode of camera B (its reels' names begin
@@ -383,11 +402,15 @@ int main(int argc, char** argv) {
     for (const auto& [smaller, larger] : {std::pair{"3k", "12k"}, std::pair{"12k", "48k"}}) {
       const Medians& a = results.at(smaller);
       const Medians& b = results.at(larger);
-      std::printf("growth %s -> %s:\n", smaller, larger);
-      print_growth("floor", a.floor, b.floor);
-      print_growth("tandrel bins", a.bins, b.bins);
+      std::printf("growth %s -> %s:%*s %7s %7s %7s\n", smaller, larger,
+                  static_cast<int>(26 - std::strlen(smaller) - std::strlen(larger)), "", "wall",
+                  "cpu", "memory");
+      const ProcessCost floor_growth = growth_of(a.floor, b.floor);
+      print_growth("floor", floor_growth);
+      print_growth_against_floor("tandrel bins", growth_of(a.bins, b.bins), floor_growth);
       if (a.bins_mc && b.bins_mc) {
-        print_growth("tandrel bins --multiclips 4", *a.bins_mc, *b.bins_mc);
+        print_growth_against_floor("tandrel bins --multiclips 4", growth_of(*a.bins_mc, *b.bins_mc),
+                                   floor_growth);
       }
     }
   }

@@ -13,7 +13,10 @@
 // figures and the ratios (targets: sequence at most 2x the floor in time and
 // memory; the fourfold project at most 4.4x the time of the single one).
 //
+// The processor time (user + system) and its ratio are printed too.
+//
 //   sequence_sync_bench [--clipitems N] [--sounds M] [--repeat R] [--floor PROGRAM]
+//                       [--tandrel PATH]
 #include <unistd.h>
 
 #include <algorithm>
@@ -101,12 +104,14 @@ std::optional<Measured> measure(const std::string& tandrel, const std::string& f
   }
   Measured measured{best_cost(floor_costs), best_cost(sequence_costs), read_text_file(report)};
   std::printf("  report:\n%s", summary_of(measured.report).c_str());
-  std::printf("  floor:            %8.3f s  %8.1f MB\n", measured.floor.wall,
-              measured.floor.peak_mb);
-  std::printf("  tandrel sequence: %8.3f s  %8.1f MB  %.2fx time, %.2fx memory (target 2x)\n",
-              measured.sequence.wall, measured.sequence.peak_mb,
-              measured.sequence.wall / measured.floor.wall,
-              measured.sequence.peak_mb / measured.floor.peak_mb);
+  std::printf("  floor:            %8.3f s  %8.3f s cpu  %8.1f MB\n", measured.floor.wall,
+              measured.floor.cpu, measured.floor.peak_mb);
+  std::printf(
+      "  tandrel sequence: %8.3f s  %8.3f s cpu  %8.1f MB  %.2fx time, %.2fx cpu, %.2fx memory "
+      "(target 2x)\n",
+      measured.sequence.wall, measured.sequence.cpu, measured.sequence.peak_mb,
+      measured.sequence.wall / measured.floor.wall, measured.sequence.cpu / measured.floor.cpu,
+      measured.sequence.peak_mb / measured.floor.peak_mb);
   return measured;
 }
 
@@ -117,6 +122,7 @@ int main(int argc, char** argv) {
   std::int64_t sounds = 2'000;
   int repeat = 3;
   std::string floor_program = TANDREL_FLOOR_PATH;
+  std::string tandrel = TANDREL_CLI_PATH;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string option = argv[i];
     const std::string value = argv[i + 1];
@@ -128,14 +134,16 @@ int main(int argc, char** argv) {
       repeat = std::max(1, std::atoi(value.c_str()));
     } else if (option == "--floor") {
       floor_program = value;
+    } else if (option == "--tandrel") {
+      tandrel = value;
     } else {
       std::fprintf(stderr,
-                   "usage: %s [--clipitems N] [--sounds M] [--repeat R] [--floor PROGRAM]\n",
+                   "usage: %s [--clipitems N] [--sounds M] [--repeat R] [--floor PROGRAM] "
+                   "[--tandrel PATH]\n",
                    argv[0]);
       return 2;
     }
   }
-  const std::string tandrel = TANDREL_CLI_PATH;
   if (tandrel.empty()) {
     std::fprintf(stderr, "this benchmark times the tandrel program: build it too\n");
     return 2;

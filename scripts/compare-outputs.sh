@@ -4,7 +4,8 @@
 # standard error, and the exit status. For changes that must not change any
 # output (a refactoring, a speed-up).
 #
-#   scripts/compare-outputs.sh OLD_TANDREL NEW_TANDREL [GENERATOR]
+#   scripts/compare-outputs.sh [--input FILE]... [--run 'COMMAND OPTIONS']...
+#                              OLD_TANDREL NEW_TANDREL [GENERATOR]
 #
 # Inputs: the golden cases' inputs, the examples, every file of
 # tests/data/corpus and ../shared/corpus/xmeml when present, and (with
@@ -15,7 +16,41 @@
 # camera tracks, timecodes and offset; and through `tandrel info` with two
 # timecode choices. Prints one line per difference and exits 1 when there is
 # one.
+#
+# --input FILE (repeatable) compares on those files instead of the default
+# inputs (a large project, say, outside CI); --run (repeatable) makes only
+# the runs given, each a command and its options ("bins --multiclips 4").
 set -euo pipefail
+given_inputs=()
+given_runs=()
+while [[ $# -gt 0 ]]; do
+  case $1 in
+    --input)
+      [[ $# -ge 2 ]] || { echo "--input needs a file" >&2; exit 2; }
+      [[ -f $2 ]] || { echo "no such input: $2" >&2; exit 2; }
+      given_inputs+=("$(realpath "$2")")
+      shift 2
+      ;;
+    --run)
+      [[ $# -ge 2 ]] || { echo "--run needs a command" >&2; exit 2; }
+      given_runs+=("$2")
+      shift 2
+      ;;
+    --)
+      shift
+      break
+      ;;
+    -*)
+      echo "unknown option: $1" >&2
+      exit 2
+      ;;
+    *) break ;;
+  esac
+done
+if [[ $# -lt 2 || $# -gt 3 ]]; then
+  echo "usage: $0 [--input FILE]... [--run 'COMMAND OPTIONS']... OLD_TANDREL NEW_TANDREL [GENERATOR]" >&2
+  exit 2
+fi
 old=$(realpath "$1")
 new=$(realpath "$2")
 generator=${3:+$(realpath "$3")}
@@ -23,12 +58,16 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-inputs=("$root"/tests/golden/*/input.xml "$root"/examples/*/*.xml "$root"/tests/data/corpus/*.xml
-  "$root"/tests/data/sequences/cut_sequence.xml)
-# TANDREL_SHARED_DIR names the shared folder of a checkout that is not beside it.
-shared=${TANDREL_SHARED_DIR:-$root/../shared}
-if [[ -d "$shared/corpus/xmeml" ]]; then
-  inputs+=("$shared"/corpus/xmeml/*.xml)
+if [[ ${#given_inputs[@]} -gt 0 ]]; then
+  inputs=("${given_inputs[@]}")
+else
+  inputs=("$root"/tests/golden/*/input.xml "$root"/examples/*/*.xml "$root"/tests/data/corpus/*.xml
+    "$root"/tests/data/sequences/cut_sequence.xml)
+  # TANDREL_SHARED_DIR names the shared folder of a checkout that is not beside it.
+  shared=${TANDREL_SHARED_DIR:-$root/../shared}
+  if [[ -d "$shared/corpus/xmeml" ]]; then
+    inputs+=("$shared"/corpus/xmeml/*.xml)
+  fi
 fi
 if [[ -n "$generator" ]]; then
   for dialect in fcp7 premiere; do
@@ -55,6 +94,9 @@ runs_of_each_input=(
   "info"
   "info --video-tc aux2 --audio-tc sound"
 )
+if [[ ${#given_runs[@]} -gt 0 ]]; then
+  runs_of_each_input=("${given_runs[@]}")
+fi
 
 # The files a command writes beside its standard output and error.
 outputs_of() {

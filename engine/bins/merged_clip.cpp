@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "engine/bins/file_names.h"
+#include "engine/document/partial_copy.h"
 #include "engine/trace/trace.h"
 
 namespace pairloom::bins {
@@ -186,23 +187,26 @@ void prepare_clip(const Node& clip, const catalogue::ClipRecord& picture) {
   clip.select_all("media/audio/audiochannel/sourcechannel").erase();
 }
 
-// The working copies of the sound's tracks; all edits go to them.
+// The working copies of the sound's tracks, without their links (the link
+// set takes their place); all edits go to them.
 NodeList copy_sound_tracks(catalogue::ClipRecord& sound) {
   std::vector<Node> copies;
   copies.reserve(sound.track_nodes.size());
   for (const Node& track : sound.track_nodes)
-    copies.push_back(track.deep_copy());
+    copies.push_back(document::deep_copy_without(track, "link"));
   NodeList tracks(std::move(copies));
   sound.track_nodes_copy = tracks;
   return tracks;
 }
 
-// The link set that joins every clip item of the result. The old links of
-// the clip and of the working tracks go.
-LinkSet take_link_set(const Node& clip, const NodeList& sound_tracks) {
+// The link set that joins every clip item of the result, its group indexes
+// those of the sound's own tracks. The old links of the clip go (the working
+// tracks were copied without theirs).
+LinkSet take_link_set(const Node& clip, const catalogue::ClipRecord& sound,
+                      const NodeList& sound_tracks) {
   clip.select_all("link").erase();
   LinkSet links;
-  for (const Node& track : sound_tracks) {
+  for (const Node& track : sound.track_nodes) {
     for (const Node& index : track.select_all("link/groupindex")) {
       links.group_indexes.push_back(index.text_content());
     }
@@ -211,8 +215,6 @@ LinkSet take_link_set(const Node& clip, const NodeList& sound_tracks) {
     for (std::string& id : ids_of(track.all_matches("clipitem")))
       links.sound_ids.push_back(std::move(id));
   }
-  for (const Node& track : sound_tracks)
-    track.select_all("link").erase();
   links.picture_ids = ids_of(clip.select_all("clipitem"));
   return links;
 }
@@ -359,7 +361,7 @@ void build_merged_clip(const Node& clip, catalogue::ClipRecord& picture,
                        const std::string& merged_id) {
   prepare_clip(clip, picture);
   const NodeList sound_tracks = copy_sound_tracks(sound);
-  const LinkSet links = take_link_set(clip, sound_tracks);
+  const LinkSet links = take_link_set(clip, sound, sound_tracks);
   place_sound_items(clip, sound_tracks, timing, merged_id, links);
   name_and_mark_clip(clip, picture, sound, timing, options, merged_id);
   if (options.lognotes == LogNotesSource::sound)

@@ -112,24 +112,13 @@ MulticlipGateResult pass_multiclip_gate(const document::Node& sequence, Operatio
   return result;
 }
 
-void give_bins_identifiers(const document::NodeList& bins) {
-  std::size_t bin_number = 0;
-  for (document::Node bin : bins) {
-    ++bin_number;
-    if (!bin.child_element("uuid")) {
-      trace::line("bin uuid is missing");
-      bin.append_element("uuid", "ppro-bin-" + std::to_string(bin_number));
-      bin.append_text("\n");
-    }
-  }
-}
-
 BinClips catalogue_bin_clips(const document::Document& xml, const document::NodeList& clips,
-                             const std::vector<FileRecord>& files, std::size_t number_of_bins,
+                             const std::vector<FileRecord>& files,
+                             const BinIdentifiers& identifiers, std::size_t number_of_bins,
                              OperationHost& host) {
   BinClips catalogue;
   ClipCataloguer cataloguer(
-      xml, files,
+      xml, files, identifiers,
       {catalogue.pictures, catalogue.sounds, catalogue.no_file_tc_report, catalogue.left_out_report,
        catalogue.has_camera_audio, catalogue.multi_track_audio_tracks});
   const bool watched = host.watched();

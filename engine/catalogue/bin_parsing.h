@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/base/operation_host.h"
+#include "engine/catalogue/bin_identifiers.h"
 #include "engine/catalogue/clip_record.h"
 #include "engine/catalogue/file_record.h"
 #include "engine/document/document.h"
@@ -84,9 +85,6 @@ void remove_multiclips(const document::Node& sequence);
 [[nodiscard]] MulticlipGateResult pass_multiclip_gate(const document::Node& sequence,
                                                       OperationHost& host);
 
-// Bins without a `uuid` get "ppro-bin-N", N their position among all bins.
-void give_bins_identifiers(const document::NodeList& bins);
-
 // The bin clips of a document, as catalogued.
 struct BinClips {
   std::vector<ClipRecord> pictures;
@@ -98,13 +96,15 @@ struct BinClips {
 };
 
 // Catalogues `clips` (the document's `clip` elements, in order) against the
-// media `files`; clips of multiclips are left out, and so are clips that lie
+// media `files`, a bin without a `uuid` known by its identifier of
+// `identifiers`; clips of multiclips are left out, and so are clips that lie
 // inside another clip, with a line in the left-out report. Progress: two
 // steps per clip, one for a multiclip's, each with the "Searching N Bins..."
 // text.
 [[nodiscard]] BinClips catalogue_bin_clips(const document::Document& xml,
                                            const document::NodeList& clips,
                                            const std::vector<FileRecord>& files,
+                                           const BinIdentifiers& identifiers,
                                            std::size_t number_of_bins, OperationHost& host);
 
 }  // namespace pairloom::catalogue

@@ -24,19 +24,23 @@ void no_file_line(std::vector<std::string>& report, std::string_view kind,
 
 }  // namespace
 
-std::vector<std::string> enclosing_bins(const std::optional<document::Node>& enclosing) {
+std::vector<std::string> enclosing_bins(const std::optional<document::Node>& enclosing,
+                                        const BinIdentifiers& identifiers) {
   std::vector<std::string> uuids;
   if (!enclosing || enclosing->kind() == document::NodeKind::document) {
     return uuids;
   }
-  if (auto uuid = enclosing->child_element("uuid")) {
-    uuids.push_back(uuid->text_content());
-  }
+  const auto add_identifier = [&](const document::Node& bin) {
+    if (auto uuid = bin.child_element("uuid")) {
+      uuids.push_back(uuid->text_content());
+    } else if (const std::string* given = identifiers.given_to(bin)) {
+      uuids.push_back(*given);
+    }
+  };
+  add_identifier(*enclosing);
   std::optional<document::Node> up = grandparent_of(*enclosing);
   for (int level = 0; level < 6 && up && up->is_element_named("bin"); ++level) {
-    if (auto uuid = up->child_element("uuid")) {
-      uuids.push_back(uuid->text_content());
-    }
+    add_identifier(*up);
     up = grandparent_of(*up);
   }
   return uuids;
@@ -99,9 +103,11 @@ std::string left_out_line(const document::Node& clip, const std::optional<std::s
 }
 
 ClipCataloguer::ClipCataloguer(const document::Document& document,
-                               const std::vector<FileRecord>& files, ClipCatalogue out)
+                               const std::vector<FileRecord>& files,
+                               const BinIdentifiers& identifiers, ClipCatalogue out)
     : document_(document),
       files_(files),
+      identifiers_(identifiers),
       file_index_(files),
       clipitem_index_(document),
       out_(out) {}
@@ -123,7 +129,7 @@ void ClipCataloguer::add(const document::Node& clip,
   }
   record->bin = bin_name(enclosing);
   record->bin_path = bin_path(enclosing);
-  record->enclosing_bins = enclosing_bins(enclosing);
+  record->enclosing_bins = enclosing_bins(enclosing, identifiers_);
   record->enclosing_bin_keys = keys_of(record->enclosing_bins);
   if (picture) {
     add_picture(clip, std::move(*record));

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/catalogue/bin_identifiers.h"
 #include "engine/catalogue/clip_record.h"
 #include "engine/catalogue/file_record.h"
 #include "engine/catalogue/id_index.h"
@@ -28,11 +29,12 @@ struct ClipCatalogue {
 };
 
 // The `uuid` texts of `enclosing` (a clip's grandparent) and of the bins that
-// enclose it, innermost first: the enclosing element's own when it has one,
-// then each `bin` two levels further up, at most six more. Empty for the
-// document node or a missing element.
+// enclose it, innermost first: the enclosing element's own when it has one
+// (else the identifier `identifiers` gave it), then each `bin` two levels
+// further up, at most six more. Empty for the document node or a missing
+// element.
 [[nodiscard]] std::vector<std::string> enclosing_bins(
-    const std::optional<document::Node>& enclosing);
+    const std::optional<document::Node>& enclosing, const BinIdentifiers& identifiers);
 
 // The name of a clip's bin: the first `name` child's text of its enclosing
 // element, or none.
@@ -64,8 +66,10 @@ class ClipCataloguer {
  public:
   // `document` is the loaded document (made links are parsed into it) and
   // `files` the catalogued media files; both outlive the cataloguer.
+  // `identifiers` those of the bins without a `uuid`; it outlives the
+  // cataloguer too.
   ClipCataloguer(const document::Document& document, const std::vector<FileRecord>& files,
-                 ClipCatalogue out);
+                 const BinIdentifiers& identifiers, ClipCatalogue out);
 
   // Catalogues one clip of a bin (not left out by is_multiclip_member) whose
   // enclosing element is `enclosing`. A clip without picture or audio tracks,
@@ -81,6 +85,7 @@ class ClipCataloguer {
 
   const document::Document& document_;
   const std::vector<FileRecord>& files_;
+  const BinIdentifiers& identifiers_;
   FileIndex file_index_;
   ClipitemIndex clipitem_index_;
   ClipCatalogue out_;

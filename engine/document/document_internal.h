@@ -56,10 +56,21 @@ xmlDictPtr shared_dictionary();
 // Makes `doc` use the shared dictionary.
 void share_dictionary(xmlDocPtr doc);
 
+// A new text node holding `text` as the parser's compact mode would: blank
+// text from the document's dictionary, short text inside the node, other text
+// in a string of its own. Null when it cannot allocate.
+xmlNodePtr new_compact_text(xmlDocPtr doc, std::string_view text);
+// Gives the plain text node `node` the content `text`, kept as
+// new_compact_text keeps it.
+void set_compact_text(xmlNodePtr node, std::string_view text);
+// Whether new_compact_text keeps `text` without a string of its own.
+bool fits_compactly(xmlDocPtr doc, const xmlChar* text, std::size_t length);
+
 // A detached deep copy of `source` (any node but a document or an attribute)
 // made for `doc`: as xmlDocCopyNode(source, doc, 1) but with whitespace text
-// shared through the dictionary. Null when memory ran out.
-xmlNodePtr copy_subtree(xmlNodePtr source, xmlDocPtr doc);
+// shared through the dictionary; without the descendant elements named
+// `left_out` (none when empty) and what they hold. Null when memory ran out.
+xmlNodePtr copy_subtree(xmlNodePtr source, xmlDocPtr doc, std::string_view left_out = {});
 // A deep copy of a whole document on the shared dictionary, as xmlCopyDoc
 // makes it otherwise. Null when memory ran out.
 xmlDocPtr copy_document(xmlDocPtr source);

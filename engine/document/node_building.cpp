@@ -17,10 +17,6 @@ namespace {
 using internal::link_last_child;
 using internal::state_of;
 
-const xmlChar* chars_of(std::string_view text) {
-  return reinterpret_cast<const xmlChar*>(text.data());
-}
-
 // libxml2 returns null only when it cannot allocate.
 xmlNodePtr made(xmlNodePtr node) {
   if (node == nullptr) {
@@ -29,8 +25,10 @@ xmlNodePtr made(xmlNodePtr node) {
   return node;
 }
 
+// Kept as compactly as parsed text: a run adds many short values and much
+// indentation.
 xmlNodePtr make_text(xmlDocPtr doc, std::string_view text) {
-  return made(xmlNewDocTextLen(doc, chars_of(text), static_cast<int>(text.size())));
+  return made(internal::new_compact_text(doc, text));
 }
 
 xmlNodePtr make_element(xmlDocPtr doc, std::string_view name, std::string_view text) {

@@ -118,13 +118,20 @@ void Node::set_text_content(std::string_view text) const {
       xmlNodePtr only = raw_->children;
       if (only != nullptr && only == raw_->last && only->type == XML_TEXT_NODE &&
           only->name == xmlStringText) {
-        xmlNodeSetContentLen(only, reinterpret_cast<const xmlChar*>(text.data()),
-                             static_cast<int>(text.size()));
+        if (raw_->type == XML_ELEMENT_NODE) {
+          internal::set_compact_text(only, text);
+        } else {
+          xmlNodeSetContentLen(only, reinterpret_cast<const xmlChar*>(text.data()),
+                               static_cast<int>(text.size()));
+        }
         break;
       }
       detach_children(raw_);
-      xmlNodePtr text_node = xmlNewDocTextLen(
-          raw_->doc, reinterpret_cast<const xmlChar*>(text.data()), static_cast<int>(text.size()));
+      xmlNodePtr text_node =
+          raw_->type == XML_ELEMENT_NODE
+              ? internal::new_compact_text(raw_->doc, text)
+              : xmlNewDocTextLen(raw_->doc, reinterpret_cast<const xmlChar*>(text.data()),
+                                 static_cast<int>(text.size()));
       if (text_node != nullptr) {
         link_last_child(raw_, text_node);
       }

@@ -13,6 +13,8 @@
 
 #include <cstddef>
 #include <cstring>
+#include <string_view>
+#include <vector>
 
 #include "engine/document/document_internal.h"
 
@@ -24,9 +26,9 @@ bool is_plain_text(xmlNodePtr node) {
   return node->type == XML_TEXT_NODE && node->name == xmlStringText && node->content != nullptr;
 }
 
-bool is_blank(const xmlChar* text) {
-  for (const xmlChar* c = text; *c != 0; ++c) {
-    if (!IS_BLANK_CH(*c)) {
+bool is_blank(const xmlChar* text, std::size_t length) {
+  for (std::size_t i = 0; i < length; ++i) {
+    if (!IS_BLANK_CH(text[i])) {
       return false;
     }
   }
@@ -67,64 +69,142 @@ xmlNodePtr copy_one(xmlNodePtr node, xmlDocPtr doc) {
     return xmlDocCopyNode(node, doc, 1);
   }
   const std::size_t length = std::strlen(reinterpret_cast<const char*>(node->content));
-  const xmlChar* shared = doc->dict != nullptr && is_blank(node->content)
-                              ? xmlDictLookup(doc->dict, node->content, -1)
-                              : nullptr;
-  if (shared == nullptr && length >= kInlineTextRoom) {
+  if (!fits_compactly(doc, node->content, length)) {
     return xmlDocCopyNode(node, doc, 1);
   }
-  xmlNodePtr text = xmlNewDocText(doc, nullptr);
-  if (text == nullptr) {
-    return nullptr;
+  return new_compact_text(doc, {reinterpret_cast<const char*>(node->content), length});
+}
+
+// Frees every descendant element of `root` named `name`, with what it holds.
+void erase_descendants_named(xmlNodePtr root, std::string_view name) {
+  std::vector<xmlNodePtr> doomed;
+  for (xmlNodePtr node = root->children; node != nullptr;) {
+    if (element_named(node, name)) {
+      doomed.push_back(node);
+    } else if (node->type == XML_ELEMENT_NODE && node->children != nullptr) {
+      node = node->children;
+      continue;
+    }
+    while (node != root && node->next == nullptr) {
+      node = node->parent;
+    }
+    node = node == root ? nullptr : node->next;
   }
-  if (shared != nullptr) {
-    text->content = const_cast<xmlChar*>(shared);
-  } else {
-    auto* room = reinterpret_cast<xmlChar*>(&text->properties);
-    std::memcpy(room, node->content, length + 1);
-    text->content = room;
+  for (xmlNodePtr node : doomed) {
+    xmlUnlinkNode(node);
+    xmlFreeNode(node);
   }
-  return text;
 }
 
 }  // namespace
 
-xmlNodePtr copy_subtree(xmlNodePtr source, xmlDocPtr doc) {
+bool fits_compactly(xmlDocPtr doc, const xmlChar* text, std::size_t length) {
+  return length < kInlineTextRoom ||
+         (doc != nullptr && doc->dict != nullptr && is_blank(text, length));
+}
+
+namespace {
+
+// Puts `text` (which fits compactly) into the text node `node`, whose content
+// is empty: blank text from the dictionary, else inside the node. False when
+// the dictionary cannot take it.
+bool place_compactly(xmlNodePtr node, const xmlChar* text, std::size_t length) {
+  xmlDictPtr dict = node->doc != nullptr ? node->doc->dict : nullptr;
+  if (dict != nullptr && length > 0 && is_blank(text, length)) {
+    const xmlChar* shared = xmlDictLookup(dict, text, static_cast<int>(length));
+    node->content = const_cast<xmlChar*>(shared);
+    return shared != nullptr;
+  }
+  auto* room = reinterpret_cast<xmlChar*>(&node->properties);
+  std::memcpy(room, text, length);
+  room[length] = 0;
+  node->content = room;
+  return true;
+}
+
+}  // namespace
+
+xmlNodePtr new_compact_text(xmlDocPtr doc, std::string_view text) {
+  const auto* chars = reinterpret_cast<const xmlChar*>(text.data());
+  if (!fits_compactly(doc, chars, text.size())) {
+    return xmlNewDocTextLen(doc, chars, static_cast<int>(text.size()));
+  }
+  xmlNodePtr node = xmlNewDocText(doc, nullptr);
+  if (node != nullptr && !place_compactly(node, chars, text.size())) {
+    xmlFreeNode(node);
+    return nullptr;
+  }
+  return node;
+}
+
+void set_compact_text(xmlNodePtr node, std::string_view text) {
+  const auto* chars = reinterpret_cast<const xmlChar*>(text.data());
+  if (!fits_compactly(node->doc, chars, text.size())) {
+    xmlNodeSetContentLen(node, chars, static_cast<int>(text.size()));
+    return;
+  }
+  // The old content goes as libxml2 frees it: unless it lies inside the
+  // node or in the dictionary.
+  xmlChar* old = node->content;
+  xmlDictPtr dict = node->doc != nullptr ? node->doc->dict : nullptr;
+  if (old != nullptr && old != reinterpret_cast<xmlChar*>(&node->properties) &&
+      (dict == nullptr || xmlDictOwns(dict, old) == 0)) {
+    xmlFree(old);
+  }
+  node->content = nullptr;
+  node->properties = nullptr;
+  node->nsDef = nullptr;
+  if (!place_compactly(node, chars, text.size())) {
+    xmlNodeSetContentLen(node, chars, static_cast<int>(text.size()));
+  }
+}
+
+xmlNodePtr copy_subtree(xmlNodePtr source, xmlDocPtr doc, std::string_view left_out) {
   if (source->type != XML_ELEMENT_NODE || uses_namespaces(source)) {
-    return source->type == XML_ELEMENT_NODE ? xmlDocCopyNode(source, doc, 1)
-                                            : copy_one(source, doc);
+    if (source->type != XML_ELEMENT_NODE) {
+      return copy_one(source, doc);
+    }
+    xmlNodePtr whole = xmlDocCopyNode(source, doc, 1);
+    if (whole != nullptr && !left_out.empty()) {
+      erase_descendants_named(whole, left_out);
+    }
+    return whole;
   }
   xmlNodePtr root = copy_one(source, doc);
   if (root == nullptr) {
     return nullptr;
   }
-  // Walks the source in document order; `into` is the copy of `from`.
-  xmlNodePtr from = source;
-  xmlNodePtr into = root;
-  while (true) {
-    xmlNodePtr parent_copy = nullptr;
-    if (from->type == XML_ELEMENT_NODE && from->children != nullptr) {
-      from = from->children;
-      parent_copy = into;
-    } else {
-      while (from != source && from->next == nullptr) {
-        from = from->parent;
-        into = into->parent;
+  // Walks the source's descendants in document order; `parent_copy` is the
+  // copy of `from`'s parent. An element named `left_out` is passed over with
+  // all it holds.
+  xmlNodePtr from = source->children;
+  xmlNodePtr parent_copy = root;
+  while (from != nullptr) {
+    const bool kept = left_out.empty() || !element_named(from, left_out);
+    xmlNodePtr copy = nullptr;
+    if (kept) {
+      copy = copy_one(from, doc);
+      if (copy == nullptr) {
+        xmlFreeNode(root);
+        return nullptr;
       }
+      link_last_child(parent_copy, copy);
+    }
+    if (kept && from->type == XML_ELEMENT_NODE && from->children != nullptr) {
+      from = from->children;
+      parent_copy = copy;
+      continue;
+    }
+    while (from->next == nullptr) {
+      from = from->parent;
       if (from == source) {
         return root;
       }
-      from = from->next;
-      parent_copy = into->parent;
+      parent_copy = parent_copy->parent;
     }
-    xmlNodePtr copy = copy_one(from, doc);
-    if (copy == nullptr) {
-      xmlFreeNode(root);
-      return nullptr;
-    }
-    link_last_child(parent_copy, copy);
-    into = copy;
+    from = from->next;
   }
+  return root;
 }
 
 xmlDocPtr copy_document(xmlDocPtr source) {

@@ -60,11 +60,19 @@ void notify_uncollapsed_multiclips(const std::string& program, const std::string
 }  // namespace
 
 void SyncEngine::take_opened_file(session::SessionState& opened) {
+  // The first bin run writes into the file as loaded (unless it has a
+  // sequence); the engine's own document carries the bins' identifiers, and
+  // so do the copies later runs make of it.
+  std::optional<document::Document> as_loaded;
+  if (!opened.output_has_bin_identifiers) {
+    as_loaded = opened.xml.deep_copy();
+  }
+  opened.bin_identifiers.write_into(opened.xml);
   replace_document(std::move(opened.xml));
+  xml_clone = std::move(as_loaded);
   from_ppro = opened.from_premiere;
   ends_early_line = opened.ends_early_line;
   files_array = std::move(opened.files);
-  xml_clone = std::move(opened.pristine);
   total_xml_elements = static_cast<std::int64_t>(opened.clips);
   if (ui() != nullptr) {
     progress_indicator_length =

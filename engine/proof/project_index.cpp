@@ -65,6 +65,14 @@ const catalogue::FileRecord* ProjectIndex::file_record(const std::string& id) co
   return cached->second ? &*cached->second : nullptr;
 }
 
+DescribedFiles::DescribedFiles(const document::Document& input) {
+  for (const document::Node& file : input.all_matches("//file")) {
+    if (std::optional<std::string> id = file.attribute("id"); id && has_child_element(file)) {
+      ids_.insert(std::move(*id));
+    }
+  }
+}
+
 std::optional<std::string> file_id_of(const document::Node& element) {
   const std::optional<document::Node> file = element.child_element("file");
   return file ? file->attribute("id") : std::nullopt;

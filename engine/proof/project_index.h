@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "engine/catalogue/file_record.h"
 #include "engine/document/document.h"
@@ -34,6 +35,18 @@ class ProjectIndex {
   std::unordered_map<std::string, std::size_t> clip_ids_;
   std::unordered_map<std::string, document::Node> files_;
   mutable std::unordered_map<std::string, std::optional<catalogue::FileRecord>> records_;
+};
+
+// The ids of the files a document describes in full (`file` elements with an
+// id and child elements), gathered in one pass: what a check needs of a run's
+// input when the run edits that input in place.
+class DescribedFiles {
+ public:
+  explicit DescribedFiles(const document::Document& input);
+  [[nodiscard]] bool describes(const std::string& id) const { return ids_.contains(id); }
+
+ private:
+  std::unordered_set<std::string> ids_;
 };
 
 // The `id` of `element`'s first `file` child; none without one.

@@ -86,11 +86,12 @@ std::vector<document::Node> multiclips_of_last_bin(const document::Document& pro
   return clips;
 }
 
-Findings check_project(const document::Document& project, const ProofTargets& targets,
-                       const ProofSettings& settings, const document::Document* input) {
+namespace {
+
+Findings check_project_against(const document::Document& project, const ProofTargets& targets,
+                               const ProofSettings& settings, const InputIndex& input_index) {
   Findings findings;
   const ProjectIndex index(project);
-  const InputIndex input_index(input);
   const ProofContext context{index, settings, findings, input_index};
   for (const document::Node& clip : targets.merged_clips) {
     check_merged_clip(context, clip);
@@ -102,6 +103,18 @@ Findings check_project(const document::Document& project, const ProofTargets& ta
     check_synced_sequence(context, sequence.sequence, sequence.new_tracks);
   }
   return findings;
+}
+
+}  // namespace
+
+Findings check_project(const document::Document& project, const ProofTargets& targets,
+                       const ProofSettings& settings, const document::Document* input) {
+  return check_project_against(project, targets, settings, InputIndex(input));
+}
+
+Findings check_project(const document::Document& project, const ProofTargets& targets,
+                       const ProofSettings& settings, const DescribedFiles& input) {
+  return check_project_against(project, targets, settings, InputIndex(input));
 }
 
 }  // namespace pairloom::proof

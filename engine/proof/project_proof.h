@@ -12,6 +12,7 @@
 
 #include "engine/document/document.h"
 #include "engine/proof/finding.h"
+#include "engine/proof/project_index.h"
 #include "engine/proof/proof_settings.h"
 
 namespace pairloom::proof {
@@ -48,5 +49,9 @@ struct ProofTargets {
 [[nodiscard]] Findings check_project(const document::Document& project, const ProofTargets& targets,
                                      const ProofSettings& settings,
                                      const document::Document* input = nullptr);
+// The same for a project made by editing its input in place, with the files
+// that input described before the run.
+[[nodiscard]] Findings check_project(const document::Document& project, const ProofTargets& targets,
+                                     const ProofSettings& settings, const DescribedFiles& input);
 
 }  // namespace pairloom::proof

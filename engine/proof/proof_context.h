@@ -16,13 +16,18 @@
 
 namespace pairloom::proof {
 
-// The input a run started from, indexed on first use: a file it leaves
-// undescribed is the input's gap, not the run's.
+// The input a run started from, indexed on first use (or its described files,
+// gathered before the run edited it in place): a file it leaves undescribed is
+// the input's gap, not the run's.
 class InputIndex {
  public:
   explicit InputIndex(const document::Document* input) : input_(input) {}
+  explicit InputIndex(const DescribedFiles& described) : described_(&described) {}
   // True when there is an input and it describes no file with this id.
   [[nodiscard]] bool lacks_file(const std::string& id) const {
+    if (described_ != nullptr) {
+      return !described_->describes(id);
+    }
     if (input_ == nullptr) {
       return false;
     }
@@ -33,7 +38,8 @@ class InputIndex {
   }
 
  private:
-  const document::Document* input_;
+  const document::Document* input_ = nullptr;
+  const DescribedFiles* described_ = nullptr;
   mutable std::optional<ProjectIndex> index_;
 };
 

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "engine/catalogue/sequence_parsing.h"
+#include "engine/document/partial_copy.h"
 #include "engine/sequences/camera_tracks.h"
 #include "engine/sequences/clipitem_offsets.h"
 #include "engine/sequences/matching_audio.h"
@@ -266,6 +267,10 @@ SequenceSyncResult sync_sequences(SequenceSyncInput& input, OperationHost& host)
   trace::line(result.report.text);
   // Written back with their names restored, the sequences hold no renamed
   // link: only a document that had such names of its own is copied here.
+  if (input.document_is_output && !document::serializes_with(input.xml, "linky_dinky>")) {
+    result.new_xml_made = false;
+    return result;
+  }
   result.new_xml = with_links_restored(input.xml.serialize());
   return result;
 }

@@ -43,12 +43,17 @@ struct SequenceSyncInput {
   // Offsets by camera and day, over the search's offset; none: every clip
   // item slips its sound by the search's offset.
   const catalogue::PictureOffsets* offsets = nullptr;
+  // The caller writes `xml` itself when it holds no renamed link: the run
+  // then makes no `new_xml`.
+  bool document_is_output = false;
 };
 
 struct SequenceSyncResult {
   SyncReport report;
-  // The whole document after the run, with every link named `link` again.
+  // The whole document after the run, with every link named `link` again;
+  // not made (and empty) when `new_xml_made` is false: `xml` is the output.
   std::string new_xml;
+  bool new_xml_made = true;
   std::int64_t total_clips_to_work_on = 0;
   // The progress maximum: two steps per clipitem plus one per clipitem and
   // new track.

@@ -168,8 +168,9 @@ class Session {
   // The run uses the session's timecodes (choose_timecodes); the result's
   // settings say so.
   [[nodiscard]] BinSyncResult sync_bins(const SyncSettings& settings, OperationHost& host) const&;
-  // The same, taking the session's copy of the file for the output and its
-  // records: the session is spent.
+  // The same, in the session's own document and records, which become the
+  // output (the bins' given identifiers never enter the tree unless the file
+  // has a sequence): the session is spent.
   [[nodiscard]] BinSyncResult sync_bins(const SyncSettings& settings, OperationHost& host) &&;
   // Gives the chosen sequence the synced sound in place of its camera audio,
   // on a copy of the file. None when there is no chosen sequence.

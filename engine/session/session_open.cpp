@@ -54,9 +54,9 @@ OpenOutcome catalogue_bins(std::unique_ptr<SessionState> state, const TimecodeSe
                            OperationHost& host) {
   const document::NodeList bins = state->xml.select_all("bin");
   const document::NodeList clips = state->xml.select_all("clip");
-  catalogue::give_bins_identifiers(bins);
-  catalogue::BinClips catalogued =
-      catalogue::catalogue_bin_clips(state->xml, clips, state->files, bins.size(), host);
+  state->bin_identifiers = catalogue::BinIdentifiers(bins);
+  catalogue::BinClips catalogued = catalogue::catalogue_bin_clips(
+      state->xml, clips, state->files, state->bin_identifiers, bins.size(), host);
   state->pictures = std::move(catalogued.pictures);
   state->sounds = std::move(catalogued.sounds);
   state->no_file_tc_report = std::move(catalogued.no_file_tc_report);
@@ -118,9 +118,9 @@ OpenOutcome open(const std::string& path, const OpeningSettings& settings, Opera
       catalogue::bin_clip_sequence_count_text(s.bins, s.clips, s.chosen_sequences));
 
   if (!s.sequence_element) {
-    s.pristine = s.xml.deep_copy();
     return catalogue_bins(std::move(state), settings.timecodes, host);
   }
+  s.output_has_bin_identifiers = true;
   if (const auto name = catalogue::uncollapsed_multiclips(*s.sequence_element)) {
     OpenOutcome outcome = with_session(OpenKind::uncollapsed_multiclips, std::move(state));
     outcome.multiclip_sequence = *name;

@@ -194,14 +194,24 @@ void prepend_warning(const Session& session, SyncReport& report) {
   }
 }
 
-BinSyncResult run_bin_sync(const Session& session, document::Document working_copy,
+// What a bin sync run writes into: the document and the records, which the
+// run gives the merged clips and may merge mono sounds in. Copies, so that the
+// session stays as it was; or the session's own, when the run consumes it,
+// with the files its document described before the run edited it.
+struct BinRunMaterial {
+  document::Document working_copy;
+  std::vector<catalogue::ClipRecord> pictures;
+  std::vector<catalogue::ClipRecord> sounds;
+  std::optional<proof::DescribedFiles> described_in_input;
+};
+
+BinSyncResult run_bin_sync(const Session& session, BinRunMaterial material,
                            const SyncSettings& asked, OperationHost& host) {
   const SessionState& s = session.state();
   const SyncSettings settings = run_settings(s, asked);
-  // The run gives the pictures their merged clips and may merge mono sounds:
-  // it works on copies, so the session stays as it was.
-  std::vector<catalogue::ClipRecord> pictures = s.pictures;
-  std::vector<catalogue::ClipRecord> sounds = s.sounds;
+  document::Document& working_copy = material.working_copy;
+  std::vector<catalogue::ClipRecord>& pictures = material.pictures;
+  std::vector<catalogue::ClipRecord>& sounds = material.sounds;
   std::optional<bins::AudioStartIndex> sound_index;
   bins::BinSyncInput input{working_copy,
                            pictures,
@@ -244,9 +254,13 @@ BinSyncResult run_bin_sync(const Session& session, document::Document working_co
   if (!settings.offset_rules.empty()) {
     proof::append_camera_offsets(working_copy, proof::camera_offset_records(proof_settings));
   }
-  proof::Findings findings = proof::check_project(
-      working_copy, bin_run_targets(pictures, working_copy, settings.make_multiclips),
-      proof_settings, &s.xml);
+  const proof::ProofTargets targets =
+      bin_run_targets(pictures, working_copy, settings.make_multiclips);
+  proof::Findings findings =
+      material.described_in_input
+          ? proof::check_project(working_copy, targets, proof_settings,
+                                 *material.described_in_input)
+          : proof::check_project(working_copy, targets, proof_settings, &s.xml);
   run.report.text += settings_section(settings, RunKind::bins);
   std::vector<std::string> multiclip_lines;
   if (run.multiclips) {
@@ -285,7 +299,8 @@ SequenceSyncResult run_sequence_sync(const Session& session, document::Document&
       settings.camera_audio_tracks,
       s.multi_track_audio_tracks,
       no_timecode_lines(s),
-      offsets ? &*offsets : nullptr};
+      offsets ? &*offsets : nullptr,
+      true};
   sequences::SequenceSyncResult run = sequences::sync_sequences(input, host);
   proof_settings.camera_file_offsets = std::move(run.camera_file_offsets);
   if (!settings.offset_rules.empty()) {
@@ -303,21 +318,34 @@ SequenceSyncResult run_sequence_sync(const Session& session, document::Document&
     targets.sequences.push_back({*synced, after - tracks_before});
   }
   proof::Findings findings = proof::check_project(xml, targets, proof_settings);
-  return SequenceSyncResult{settings, SyncedProject(std::move(run.new_xml)), std::move(run.report),
+  // The document itself is written out unless the run had to make its text:
+  // the run's document is spent either way.
+  SyncedProject project =
+      run.new_xml_made ? SyncedProject(std::move(run.new_xml)) : SyncedProject(std::move(xml));
+  return SequenceSyncResult{settings, std::move(project), std::move(run.report),
                             std::move(findings), std::move(run.clipitems)};
 }
 
 }  // namespace
 
 BinSyncResult Session::sync_bins(const SyncSettings& settings, OperationHost& host) const& {
-  const document::Document& source = state_->pristine ? *state_->pristine : state_->xml;
-  return run_bin_sync(*this, source.deep_copy(), settings, host);
+  BinRunMaterial material{state_->xml.deep_copy(), state_->pictures, state_->sounds, std::nullopt};
+  if (state_->output_has_bin_identifiers) {
+    state_->bin_identifiers.write_into(material.working_copy);
+  }
+  return run_bin_sync(*this, std::move(material), settings, host);
 }
 
 BinSyncResult Session::sync_bins(const SyncSettings& settings, OperationHost& host) && {
-  std::optional<document::Document> source = std::move(state_->pristine);
-  state_->pristine.reset();
-  return run_bin_sync(*this, source ? std::move(*source) : state_->xml.deep_copy(), settings, host);
+  // The records keep pointing into the document: it moves, its nodes stay.
+  // The sound records are copied: the run's settings read the session's.
+  proof::DescribedFiles described(state_->xml);
+  BinRunMaterial material{std::move(state_->xml), std::move(state_->pictures), state_->sounds,
+                          std::move(described)};
+  if (state_->output_has_bin_identifiers) {
+    state_->bin_identifiers.write_into(material.working_copy);
+  }
+  return run_bin_sync(*this, std::move(material), settings, host);
 }
 
 std::optional<SequenceSyncResult> Session::sync_sequence(const SyncSettings& settings,
@@ -327,7 +355,9 @@ std::optional<SequenceSyncResult> Session::sync_sequence(const SyncSettings& set
   }
   // The run writes the synced sequence into its document: a copy, with the
   // sequence catalogued again there.
+  // A sequence run's output carries the identifiers given to the bins.
   document::Document copy = state_->xml.deep_copy();
+  state_->bin_identifiers.write_into(copy);
   const std::optional<document::Node> element =
       catalogue::choose_sequence(copy, state_->sequence_wanted);
   if (!element) {
@@ -346,6 +376,8 @@ std::optional<SequenceSyncResult> Session::sync_sequence(const SyncSettings& set
   }
   catalogue::SequenceRecord record = std::move(*state_->sequence);
   state_->sequence.reset();
+  // Its output carries the identifiers given to the bins.
+  state_->bin_identifiers.write_into(state_->xml);
   return run_sequence_sync(*this, state_->xml, std::move(record), state_->sounds, settings, host);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// What a session holds of its file: the loaded document, the copy that bin
-// syncing starts from, the catalogue and the timecode check in force. Only
+// What a session holds of its file: the loaded document, the catalogue and
+// the timecode check in force. Only
 // the session's own sources see it, and the host interface (engine/host/),
 // which applies what a session opened to its own fields.
 
@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/catalogue/bin_identifiers.h"
 #include "engine/catalogue/clip_record.h"
 #include "engine/catalogue/file_record.h"
 #include "engine/catalogue/sequence_record.h"
@@ -26,10 +27,12 @@ struct SessionState {
 
   std::string shown_name;
   document::Document xml;
-  // The file as loaded, before bins got identifiers: the copy bin syncing
-  // writes into. None when the file has a sequence, whose multiclips
-  // cataloguing may remove: bin syncing then copies `xml`.
-  std::optional<document::Document> pristine;
+  // The identifiers of the bins without a `uuid`, kept beside `xml`.
+  catalogue::BinIdentifiers bin_identifiers;
+  // Whether a bin sync run's output carries those identifiers: it does when
+  // the file has a sequence (the output is then the document as catalogued,
+  // its sequence's multiclips removed); else it is the file as loaded.
+  bool output_has_bin_identifiers = false;
   std::string root_name;
   bool from_premiere = false;
   bool interchange_file = false;

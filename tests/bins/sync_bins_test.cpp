@@ -51,11 +51,11 @@ TEST(Layers, CatalogueCheckAndSyncWithoutTheEngine) {
       catalogue::catalogue_files(xml.select_all("file"));
   ASSERT_FALSE(catalogue::choose_sequence(xml));
   document::Document copy = xml.deep_copy();
-  catalogue::give_bins_identifiers(bins);
+  const catalogue::BinIdentifiers identifiers(bins);
 
   CountingHost host;
   catalogue::BinClips catalogued =
-      catalogue::catalogue_bin_clips(xml, clips, files, bins.size(), host);
+      catalogue::catalogue_bin_clips(xml, clips, files, identifiers, bins.size(), host);
   EXPECT_EQ(host.steps, 2 * static_cast<std::int64_t>(clips.size()));
   EXPECT_TRUE(catalogued.left_out_report.empty());
 

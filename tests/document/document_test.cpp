@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/document/partial_copy.h"
+
 namespace pairloom::document {
 namespace {
 
@@ -304,6 +306,54 @@ TEST(EditingTest, CopiesWriteOutAsTheOriginalAndTheirTextCanBeEdited) {
     }
     EXPECT_EQ(original.serialize(), parse_ok(text).serialize());
   }
+}
+
+TEST(EditingTest, CopiesLeavingElementsOutAreCopiesWithThoseErased) {
+  const std::vector<std::string> texts = {
+      "<track>\n\t<clipitem id=\"a\">\n\t\t<link>\n\t\t\t<linkclipref>x</linkclipref>\n"
+      "\t\t</link>\n\t\t<file id=\"f\"><link/></file>\n\t</clipitem>\n\t<link><link/></link>"
+      "\n</track>",
+      "<track><p:link xmlns:p=\"urn:p\"/><link>1</link> <b><link/></b></track>",
+      "<link><link/>text</link>"};
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    Document document = parse_ok(text);
+    const Node root = *document.root();
+    const Node erased = root.deep_copy();
+    erased.select_all("link").erase();
+    EXPECT_EQ(deep_copy_without(root, "link").serialize(), erased.serialize());
+    EXPECT_EQ(document.serialize(), parse_ok(text).serialize());
+  }
+}
+
+TEST(EditingTest, SetTextKeepsEveryValueWhateverItsLength) {
+  Document document = parse_ok("<r><a>old text longer than sixteen bytes</a><b/><c>x</c></r>");
+  for (const std::string value :
+       {"", "\n\t\t", "7", "fifteen bytes!!", "sixteen bytes!!!", "a value longer than the node",
+        "\t \n   \t  \n\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t"}) {
+    SCOPED_TRACE(value);
+    for (const Node& element : document.all_matches("/r/*")) {
+      element.set_text_content(value);
+      EXPECT_EQ(element.text_content(), value);
+      EXPECT_EQ(element.new_text(value).serialize(), element.children().first()->serialize());
+    }
+    EXPECT_EQ(document.root()->serialize(),
+              "<r><a>" + value + "</a><b>" + value + "</b><c>" + value + "</c></r>");
+  }
+}
+
+TEST(SerializedTextTest, FindsTextAcrossThePiecesItIsWrittenIn) {
+  // Long enough to be written in many pieces; the needle lands on every
+  // offset around the first pieces' ends.
+  const std::string filler(20000, 'a');
+  for (std::size_t at = 4000; at < 4200; at += 7) {
+    Document document =
+        parse_ok("<r><!--" + filler.substr(0, at) + "link>" + filler.substr(at) + "--></r>");
+    EXPECT_TRUE(serializes_with(document, "link>")) << at;
+    EXPECT_FALSE(serializes_with(document, "lynk>")) << at;
+  }
+  EXPECT_TRUE(serializes_with(parse_ok("<r><link/></r>"), "<link/>"));
+  EXPECT_FALSE(serializes_with(parse_ok("<r>a &gt; b</r>"), "a > b"));
 }
 
 TEST(ParseTest, ProblemsCarryLineNumbersAndRecoveryKeepsTheTree) {
