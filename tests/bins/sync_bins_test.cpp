@@ -119,8 +119,10 @@ TEST(Layers, ClipsPlacedBySoundAreNoFailures) {
       catalogue::catalogue_files(xml.select_all("file"));
   document::Document copy = xml.deep_copy();
   OperationHost silent;
+  const document::NodeList bins = xml.select_all("bin");
+  const catalogue::BinIdentifiers identifiers(bins);
   catalogue::BinClips catalogued = catalogue::catalogue_bin_clips(
-      xml, xml.select_all("clip"), files, xml.select_all("bin").size(), silent);
+      xml, xml.select_all("clip"), files, identifiers, bins.size(), silent);
   const catalogue::TimecodeCheck check = catalogue::check_for_timecode(
       "xmeml", catalogued.pictures, catalogued.sounds,
       {catalogue::TimecodeField::aux1, catalogue::TimecodeField::source});
