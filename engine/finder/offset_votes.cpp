@@ -13,7 +13,7 @@ namespace {
 // Sound clips looked at on either side of a picture's start.
 constexpr std::size_t sounds_per_side = 128;
 // Spans of offsets turned into candidates.
-constexpr std::size_t spans_tried = 6;
+constexpr std::size_t spans_tried = 32;
 
 struct Region {
   double low = 0;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/project_generator.h"
 #include "tests/bins/bin_sync_test_project.h"
 #include "tests/catalogue/catalogue_fixture.h"
 #include "tests/support/run_tandrel.h"
@@ -83,6 +84,43 @@ std::string cameras_off() {
   }
   add("B", "D1", 9, hour);
   return nested(nested(test_project(pictures, sounds), "D1", "Day 1"), "D2", "Day 2");
+}
+
+// A generated day of three cameras with camera B's clock five hours ahead:
+// the frame and labels of each source timecode of a reel whose name begins
+// with "B". Its takes are a few minutes apart and about as long, so many
+// offsets near five hours overlap B's clips with some take's sound; only five
+// hours lines each up with its own.
+std::string generated_camera_b_five_hours_off() {
+  tandrel::bench::ProjectOptions options;
+  options.pictures = 120;
+  options.sounds = 50;
+  options.cameras = 3;
+  std::string text = tandrel::bench::generate_project(options).text;
+  static const std::regex timecode("<timecode>[\\s\\S]*?</timecode>");
+  static const std::regex camera_b("<reel>\\s*<name>B");
+  std::string shifted;
+  auto from = text.cbegin();
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), timecode);
+       it != std::sregex_iterator(); ++it) {
+    std::string element = it->str();
+    if (std::regex_search(element, camera_b) &&
+        element.find("<source>source</source>") != std::string::npos) {
+      const std::size_t rate = element.find("<timebase>") + 10;
+      const std::size_t frame = element.find("<frame>") + 7;
+      const std::size_t labels = element.find("<string>") + 8;
+      const std::int64_t hours = 5 * 3600 * std::stoll(element.substr(rate));
+      element.replace(frame, element.find('<', frame) - frame,
+                      std::to_string(std::stoll(element.substr(frame)) + hours));
+      const std::string hour = std::to_string(std::stoi(element.substr(labels, 2)) + 5);
+      element.replace(labels, 2, std::string(2 - hour.size(), '0') + hour);
+    }
+    shifted.append(from, text.cbegin() + it->position());
+    shifted += element;
+    from = text.cbegin() + it->position() + it->length();
+  }
+  shifted.append(from, text.cend());
+  return shifted;
 }
 
 // The options the report's findings print, in order.
@@ -250,6 +288,19 @@ TEST_F(OffsetFinder, NothingOffNoFinding) {
       << report;
   EXPECT_EQ(report.find("would sync"), std::string::npos) << report;
   EXPECT_EQ(file_text(scratch_ / "in_time_out.xml.json").find("\"findings\""), std::string::npos);
+}
+
+// Of the many offsets at which a camera's clips overlap some sound, the
+// printed one lines each clip up with its own take.
+TEST_F(OffsetFinder, LongTakesGetTheOffsetOfTheirOwnTakes) {
+  const auto project = input("b_off.xml", generated_camera_b_five_hours_off());
+  const std::string report = synced(project, "", "b_off_out.xml");
+  ASSERT_EQ(printed_options(report), std::vector<std::string>{"--offset=B001=05:00:00:00"})
+      << report;
+  std::smatch would;
+  ASSERT_TRUE(std::regex_search(report, would, std::regex("(\\d+) of \\d+ clips of camera B001")));
+  const std::string after = synced(project, "--offset=B001=05:00:00:00", "b_on_out.xml");
+  EXPECT_EQ(synced_lines(after).size(), synced_lines(report).size() + std::stoul(would[1]));
 }
 
 }  // namespace
