@@ -27,6 +27,7 @@ CameraOffsetsBox::CameraOffsetsBox(QWidget* parent) : QGroupBox(tr("Offsets by c
   table_->setObjectName(QStringLiteral("cameraOffsets"));
   table_->setHorizontalHeaderLabels({tr("Camera or day/camera"), tr("Offset")});
   table_->horizontalHeader()->setStretchLastSection(true);
+  table_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
   table_->verticalHeader()->hide();
   table_->setTabKeyNavigation(false);
   table_->setMaximumHeight(table_->fontMetrics().lineSpacing() * 8);
