@@ -116,7 +116,9 @@ bool place_compactly(xmlNodePtr node, const xmlChar* text, std::size_t length) {
     return shared != nullptr;
   }
   auto* room = reinterpret_cast<xmlChar*>(&node->properties);
-  std::memcpy(room, text, length);
+  if (length > 0) {
+    std::memcpy(room, text, length);
+  }
   room[length] = 0;
   node->content = room;
   return true;
