@@ -149,4 +149,18 @@ inline std::string test_project(const std::vector<TestPicture>& pictures,
   return text + "</xmeml>\n";
 }
 
+// Puts the flat bin `name` of a test project into a bin `day`, as its bin
+// "Picture": a day of shooting, for the rules and reasons that name days.
+inline std::string nested(std::string project, const std::string& name, const std::string& day) {
+  const std::string head = "<name>" + name + "</name><children>\n";
+  const std::size_t at = project.find(head);
+  const std::size_t open = project.rfind("<bin>", at);
+  const std::size_t close = project.find("</children></bin>", at);
+  project.insert(close, "</children></bin>\n");
+  project.replace(at, head.size(), "<name>Picture</name><children>\n");
+  project.insert(open, "<bin><uuid>" + name + "</uuid><updatebehavior>add</updatebehavior><name>" +
+                           day + "</name><children>\n");
+  return project;
+}
+
 }  // namespace pairloom::testing

@@ -40,19 +40,6 @@ class CameraOffsets : public ScratchTest {
   }
 };
 
-// Puts the flat bin `name` into a bin `day` as its bin "Picture".
-std::string nested(std::string project, const std::string& name, const std::string& day) {
-  const std::string head = "<name>" + name + "</name><children>\n";
-  const std::size_t at = project.find(head);
-  const std::size_t open = project.rfind("<bin>", at);
-  const std::size_t close = project.find("</children></bin>", at);
-  project.insert(close, "</children></bin>\n");
-  project.replace(at, head.size(), "<name>Picture</name><children>\n");
-  project.insert(open, "<bin><uuid>" + name + "</uuid><updatebehavior>add</updatebehavior><name>" +
-                           day + "</name><children>\n");
-  return project;
-}
-
 std::string two_days() {
   // 25 fps. Sound of each take starts 10 frames before its picture by the
   // true clock; takes are 2000 frames apart, each sound 200 frames long.

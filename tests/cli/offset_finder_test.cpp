@@ -42,19 +42,6 @@ class OffsetFinder : public ScratchTest {
   }
 };
 
-// Puts the flat bin `name` into a bin `day` as its bin "Picture".
-std::string nested(std::string project, const std::string& name, const std::string& day) {
-  const std::string head = "<name>" + name + "</name><children>\n";
-  const std::size_t at = project.find(head);
-  const std::size_t open = project.rfind("<bin>", at);
-  const std::size_t close = project.find("</children></bin>", at);
-  project.insert(close, "</children></bin>\n");
-  project.replace(at, head.size(), "<name>Picture</name><children>\n");
-  project.insert(open, "<bin><uuid>" + name + "</uuid><updatebehavior>add</updatebehavior><name>" +
-                           day + "</name><children>\n");
-  return project;
-}
-
 // 25 fps. Every camera films each take, whose sound starts 10 frames before
 // the pictures by the true clock; takes about 2 minutes apart, never evenly.
 // Four takes a day; camera B has one more clip on day 1, of no take.
