@@ -115,6 +115,26 @@ bool is_camera_offset_comment(const document::Node& node) {
          camera_offset_of_comment(node.text_content()).has_value();
 }
 
+// Replaces the comments at the root that `is_kind` recognises (an earlier
+// run's) with one comment of each text, each on a line of its own.
+template <typename IsKind>
+void replace_root_comments(const document::Document& project, IsKind is_kind,
+                           const std::vector<std::string>& texts) {
+  const std::optional<document::Node> root = project.root();
+  if (!root) {
+    return;
+  }
+  for (const document::Node& child : root->children()) {
+    if (is_kind(child)) {
+      remove_with_its_line_feed(child);
+    }
+  }
+  for (const std::string& text : texts) {
+    root->append_child(project.new_text("\n"));
+    root->append_child(project.new_comment(text));
+  }
+}
+
 }  // namespace
 
 std::string sound_offset_text(const SoundOffsetRecord& record) {
@@ -155,19 +175,12 @@ std::optional<SoundOffsetRecord> sound_offset_of_comment(std::string_view text) 
 
 void append_sound_offsets(const document::Document& project,
                           const std::vector<SoundOffsetRecord>& records) {
-  const std::optional<document::Node> root = project.root();
-  if (!root) {
-    return;
-  }
-  for (const document::Node& child : root->children()) {
-    if (is_sound_offset_comment(child)) {
-      remove_with_its_line_feed(child);
-    }
-  }
+  std::vector<std::string> texts;
+  texts.reserve(records.size());
   for (const SoundOffsetRecord& record : records) {
-    root->append_child(project.new_text("\n"));
-    root->append_child(project.new_comment(sound_offset_text(record)));
+    texts.push_back(sound_offset_text(record));
   }
+  replace_root_comments(project, is_sound_offset_comment, texts);
 }
 
 std::string camera_offset_text(const CameraOffsetRecord& record) {
@@ -219,19 +232,12 @@ std::vector<CameraOffsetRecord> camera_offset_records(const ProofSettings& setti
 
 void append_camera_offsets(const document::Document& project,
                            const std::vector<CameraOffsetRecord>& records) {
-  const std::optional<document::Node> root = project.root();
-  if (!root) {
-    return;
-  }
-  for (const document::Node& child : root->children()) {
-    if (is_camera_offset_comment(child)) {
-      remove_with_its_line_feed(child);
-    }
-  }
+  std::vector<std::string> texts;
+  texts.reserve(records.size());
   for (const CameraOffsetRecord& record : records) {
-    root->append_child(project.new_text("\n"));
-    root->append_child(project.new_comment(camera_offset_text(record)));
+    texts.push_back(camera_offset_text(record));
   }
+  replace_root_comments(project, is_camera_offset_comment, texts);
 }
 
 std::string run_settings_text(RunKind run, const ProofSettings& settings) {

@@ -40,6 +40,17 @@ class CameraOffsets : public ScratchTest {
   }
 };
 
+// How many sync offsets `written` holds, each expected to be -10 frames.
+std::size_t sync_offsets_of_minus_ten(const std::string& written) {
+  std::size_t count = 0;
+  for (std::size_t at = written.find("<syncoffset>"); at != std::string::npos;
+       at = written.find("<syncoffset>", at + 1)) {
+    EXPECT_EQ(written.compare(at, 16, "<syncoffset>-10<"), 0) << written.substr(at, 30);
+    ++count;
+  }
+  return count;
+}
+
 std::string two_days() {
   // 25 fps. Sound of each take starts 10 frames before its picture by the
   // true clock; takes are 2000 frames apart, each sound 200 frames long.
@@ -91,12 +102,7 @@ TEST_F(CameraOffsets, OneCameraAnHourOffAnotherThirtySecondsOnOneDay) {
   // Every merged clip sits 10 frames after its sound, as camera A's do; the
   // run's own check of what it wrote finds nothing.
   const std::string written = file_text(scratch_ / "after.xml");
-  std::size_t count = 0;
-  for (std::size_t at = written.find("<syncoffset>"); at != std::string::npos;
-       at = written.find("<syncoffset>", at + 1)) {
-    EXPECT_EQ(written.compare(at, 16, "<syncoffset>-10<"), 0) << written.substr(at, 30);
-    ++count;
-  }
+  const std::size_t count = sync_offsets_of_minus_ten(written);
   EXPECT_GE(count, 6U);
   EXPECT_NE(written.find("Offsets B=01:00:00:00, Day 2/C=00:00:30:00"), std::string::npos);
   // A later check reads each merged clip's offset back from the project.
@@ -163,12 +169,7 @@ TEST_F(CameraOffsets, SequenceClipItemsTakeTheOffsetOfTheirCamera) {
       << after.out;
   // Both clip items play their sound 10 frames before the picture.
   const std::string written = file_text(scratch_ / "after.xml");
-  std::size_t count = 0;
-  for (std::size_t at = written.find("<syncoffset>"); at != std::string::npos;
-       at = written.find("<syncoffset>", at + 1)) {
-    EXPECT_EQ(written.compare(at, 16, "<syncoffset>-10<"), 0) << written.substr(at, 30);
-    ++count;
-  }
+  const std::size_t count = sync_offsets_of_minus_ten(written);
   EXPECT_GE(count, 2U);
   const ProgramRun checked = check(scratch_ / "after.xml");
   EXPECT_EQ(checked.status, 0) << checked.out << checked.err;
