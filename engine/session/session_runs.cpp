@@ -90,6 +90,9 @@ bins::BinSyncOptions offset_bin_sync_options(const SessionState& s, const SyncSe
   bins::BinSyncOptions options = bin_sync_options(settings, s.choice, s.from_premiere);
   options.offsets = picture_offsets(s, settings);
   options.offset_adjustment = default_offset(s, settings);
+  // Multiclips copy the merged clips whole; without them, only the check
+  // reads the sound tracks of a merged clip again.
+  options.merged_clip.hold_sound_tracks_as_markup = !settings.make_multiclips;
   return options;
 }
 
