@@ -99,6 +99,7 @@ Findings check_project_against(const document::Document& project, const ProofTar
     check_merged_clip(context, clip);
   }
   for (const document::Node& clip : targets.multiclips) {
+    const document::ReadableMarkup readable(clip);
     check_multiclip(context, clip);
   }
   for (const SyncedSequence& sequence : targets.sequences) {
