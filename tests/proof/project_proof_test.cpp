@@ -43,8 +43,9 @@ proof::Findings findings_of(const std::string& text) {
                               settings);
 }
 
-// The same, with each merged clip's synced sound tracks held as their markup,
-// as a bin sync run holds them until its check.
+// The same, with each merged clip's synced sound tracks and each multiclip
+// angle's media held as their markup, as a bin sync run holds them until its
+// check.
 proof::Findings findings_with_held_tracks(const std::string& text) {
   const document::ParsedDocument parsed = document::Document::parse(text);
   const proof::ProofSettings settings =
@@ -53,6 +54,12 @@ proof::Findings findings_with_held_tracks(const std::string& text) {
   for (const document::Node& clip : targets.merged_clips) {
     for (const document::Node& track : clip.all_matches("media/audio/track[clipitem/syncoffset]")) {
       EXPECT_TRUE(document::hold_as_markup(document::NodeList({track})));
+    }
+  }
+  for (const document::Node& clip : targets.multiclips) {
+    for (const document::Node& media :
+         clip.all_matches("media/video/track/clipitem/multiclip/angle/clip/media")) {
+      EXPECT_TRUE(document::hold_as_markup(document::NodeList({media})));
     }
   }
   EXPECT_EQ(parsed.document.serialize(), document::Document::parse(text).document.serialize());
@@ -227,6 +234,18 @@ TEST_F(WrittenProjects, FaultsMadeByHandAreFound) {
     EXPECT_EQ(run.status, 3) << run.out << run.err;
     EXPECT_NE(run.out.find(breakage.what), std::string::npos) << run.out;
   }
+}
+
+// A dangling link inside a multiclip's angle is found, also when the angles
+// are held as their markup.
+TEST_F(WrittenProjects, FaultsInsideAnglesAreFound) {
+  const std::string broken = replaced_once(
+      written("bins", source_root / "examples/dailies/dailies.xml", "--multiclips 4"),
+      "<linkclipref>A001C001 3541</linkclipref>", "<linkclipref>A001C001 3549</linkclipref>");
+  const std::string lines = all_lines(findings_of(broken));
+  EXPECT_NE(lines.find("angle 1 (clip \"A001C00154\") of multiclip clip"), std::string::npos)
+      << lines;
+  EXPECT_EQ(all_lines(findings_with_held_tracks(broken)), lines);
 }
 
 TEST(RunSettingsComment, IsWrittenAndReadBack) {
