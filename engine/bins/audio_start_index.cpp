@@ -192,10 +192,20 @@ void AudioStartIndex::collect_first_pass(std::size_t node, std::size_t low, std:
 }
 
 std::vector<std::size_t> AudioStartIndex::candidates(const PictureSpan& picture) const {
+  return candidates(picture, 0);
+}
+
+std::vector<std::size_t> AudioStartIndex::candidates(const PictureSpan& picture,
+                                                     std::int64_t seconds) const {
   std::vector<std::size_t> first;
-  const auto bounds = picture_seconds(picture);
+  auto bounds = picture_seconds(picture);
   if (!bounds)
     return first;
+  // A sound placed `seconds` later meets the picture where the unmoved one
+  // meets the picture moved as much earlier.
+  bounds->start_floor -= seconds;
+  bounds->start_ceil -= seconds;
+  bounds->end_floor -= seconds;
   const auto by_start = [](const Entry& entry, Seconds value) { return entry.start < value; };
   const auto start_after = [](Seconds value, const Entry& entry) { return value < entry.start; };
 

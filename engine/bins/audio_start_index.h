@@ -80,6 +80,12 @@ class AudioStartIndex {
   // The candidates for a picture span, as positions in the catalogue the index
   // follows, in the order of the literal passes.
   [[nodiscard]] std::vector<std::size_t> candidates(const PictureSpan& picture) const;
+  // The same as if every sound clip were placed `seconds` whole seconds later.
+  // When every sound clip has timebase T, an index built with offset r answers
+  // for offset r + seconds * T exactly (the start second of each clip moves by
+  // `seconds`), so one index serves every offset with the same remainder.
+  [[nodiscard]] std::vector<std::size_t> candidates(const PictureSpan& picture,
+                                                    std::int64_t seconds) const;
 
   // Follows a change of the catalogue: the records at `removed` (positions
   // before the change, any order, no duplicates) left it, and `appended` joined

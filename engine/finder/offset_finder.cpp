@@ -89,7 +89,7 @@ class Finder {
  public:
   explicit Finder(const FinderInput& input)
       : input_(input),
-        probe_(input.sounds, input.files, input.choice),
+        probe_(input.sounds, input.choice),
         current_(input.default_offset, input.rules, input.sound_timebase) {}
 
   std::vector<OffsetFinding> camera_findings(const std::string& camera, const CameraGroup& group) {

@@ -1,6 +1,6 @@
 // Candidate search: the literal two passes on worked cases, and the index
-// against the literal passes on randomised catalogues, also while it follows
-// merges of mono recordings.
+// against the literal passes on randomised catalogues, also placing the sounds
+// whole seconds later and while it follows merges of mono recordings.
 #include "engine/bins/audio_start_index.h"
 
 #include <gtest/gtest.h>
@@ -187,6 +187,34 @@ TEST(AudioCandidates, IndexAgreesWithTheLiteralPassesOnRandomCatalogues) {
       const PictureSpan p = random.next_picture();
       ASSERT_EQ(index.candidates(p), bins::scan_audio_candidates(sounds, p, placement))
           << "seed " << seed << " picture " << p.frame << "/" << p.timebase << "/" << p.duration;
+    }
+  }
+}
+
+// When every sound clip has one timebase T, the index built with offset r
+// answers for offset r + q * T by placing the sounds q seconds later.
+TEST(AudioCandidates, ShiftedIndexAgreesWithTheLiteralPassesAtTheWholeOffset) {
+  for (unsigned seed = 1; seed <= 20; ++seed) {
+    RandomCatalogue random(seed);
+    const std::int64_t timebase = random.pick(1, 60);
+    std::vector<ClipRecord> sounds;
+    const auto count = random.pick(0, 200);
+    for (std::int64_t i = 0; i < count; ++i) {
+      ClipRecord record = random.next_sound();
+      if (record.source_timebase) {
+        record.source_timebase = timebase;
+      }
+      sounds.push_back(record);
+    }
+    const std::int64_t remainder = random.pick(0, timebase - 1);
+    const AudioStartIndex index(sounds, {TimecodeField::source, TimecodeField::source, remainder});
+    for (int query = 0; query < 100; ++query) {
+      const std::int64_t seconds = random.pick(-400, 400);
+      const PictureSpan p = random.next_picture();
+      const SoundPlacement whole{TimecodeField::source, TimecodeField::source,
+                                 remainder + seconds * timebase};
+      ASSERT_EQ(index.candidates(p, seconds), bins::scan_audio_candidates(sounds, p, whole))
+          << "seed " << seed << " seconds " << seconds;
     }
   }
 }
