@@ -170,6 +170,41 @@ std::vector<Node> select_names(xmlNodePtr context, const std::vector<std::string
   return nodes;
 }
 
+// The elements strictly below `context` named like each of `names`, in
+// document order, in one walk.
+std::vector<NodeList> select_each_name(xmlNodePtr context,
+                                       const std::vector<std::string_view>& names) {
+  std::vector<NodeList> found(names.size());
+  if (context->type != XML_ELEMENT_NODE && context->type != XML_DOCUMENT_NODE) {
+    return found;
+  }
+  xmlNodePtr cur = context->children;
+  while (cur != nullptr) {
+    if (cur->type == XML_ELEMENT_NODE && cur->ns == nullptr) {
+      const std::string_view name = internal::view(cur->name);
+      for (std::size_t k = 0; k < names.size(); ++k) {
+        if (name == names[k]) {
+          found[k].push_back(Node(cur));
+        }
+      }
+    }
+    if (cur->type == XML_ELEMENT_NODE && cur->children != nullptr) {
+      cur = cur->children;
+      continue;
+    }
+    while (cur != nullptr && cur->next == nullptr) {
+      cur = cur->parent;
+      if (cur == context) {
+        cur = nullptr;
+      }
+    }
+    if (cur != nullptr) {
+      cur = cur->next;
+    }
+  }
+  return found;
+}
+
 std::vector<Node> select(xmlNodePtr context, std::string_view name_path, bool first_only) {
   if (is_plain_xpath(name_path)) {
     return evaluate(context, name_path, first_only);
@@ -197,6 +232,10 @@ NodeList Node::all_matches(std::string_view xpath) const {
 
 NodeList Node::select_all(std::string_view name_path) const {
   return NodeList(select(raw_, name_path, false));
+}
+
+std::vector<NodeList> Node::select_each(const std::vector<std::string_view>& names) const {
+  return select_each_name(raw_, names);
 }
 
 std::optional<Node> Node::select_first(std::string_view name_path) const {

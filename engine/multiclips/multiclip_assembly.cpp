@@ -526,20 +526,23 @@ class MulticlipRun {
   }
 
   // Timing reset: the multiclip and its angles play from their start to the
-  // longest angle's duration.
+  // longest angle's duration. One walk finds the elements to reset.
   static void reset_timing(const Node& multiclip_clip, const std::vector<std::int64_t>& durations,
                            const std::string& number) {
-    set_texts(multiclip_clip.select_all("in"), "-1");
-    set_texts(multiclip_clip.select_all("out"), "-1");
-    set_texts(multiclip_clip.select_all("start"), "0");
+    std::optional<std::string> end;
     if (!durations.empty()) {
-      set_texts(multiclip_clip.select_all("end"),
-                std::to_string(*std::max_element(durations.begin(), durations.end())));
+      end = std::to_string(*std::max_element(durations.begin(), durations.end()));
     } else {
       trace::line("multiclip " + number + ": no angle has a duration; end marks are kept");
     }
-    set_texts(multiclip_clip.select_all("ismasterclip"), "FALSE");
-    set_texts(multiclip_clip.select_all("syncoffset"), "0");
+    const std::vector<std::optional<std::string>> texts{"-1", "-1", "0", end, "FALSE", "0"};
+    const std::vector<document::NodeList> found =
+        multiclip_clip.select_each({"in", "out", "start", "end", "ismasterclip", "syncoffset"});
+    for (std::size_t k = 0; k < texts.size(); ++k) {
+      if (texts[k]) {
+        set_texts(found[k], *texts[k]);
+      }
+    }
   }
 
   const MulticlipInput& input_;

@@ -36,21 +36,41 @@ std::optional<double> check_angle_delay(const ProofContext& context, const docum
   return delay;
 }
 
+// True for an element inside an `angle`.
+bool inside_angle(const document::Node& element) {
+  for (std::optional<document::Node> up = element.parent(); up && up->is_element();
+       up = up->parent()) {
+    if (up->is_element_named("angle")) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The multiclip clip's own `linkclipref`s, leaving out its angles'.
+document::NodeList own_link_references(const document::Node& clip) {
+  document::NodeList own;
+  for (const document::Node& reference : clip.select_all("link/linkclipref")) {
+    if (!inside_angle(reference)) {
+      own.push_back(reference);
+    }
+  }
+  return own;
+}
+
 // Every in and out of the multiclip clip is -1, every start 0, every end the
-// longest angle's duration, every syncoffset 0.
+// longest angle's duration, every syncoffset 0: the first element of each
+// name that differs is a finding.
 void check_reset_timing(const ProofContext& context, const document::Node& clip,
                         const std::string& label, std::int64_t longest) {
-  const std::vector<std::pair<std::string_view, std::string>> rules{
-      {".//in", "-1"},
-      {".//out", "-1"},
-      {".//start", "0"},
-      {".//end", std::to_string(longest)},
-      {".//syncoffset", "0"}};
-  for (const auto& [path, value] : rules) {
-    for (const document::Node& element : clip.all_matches(path)) {
+  const std::vector<std::string_view> names{"in", "out", "start", "end", "syncoffset"};
+  const std::vector<std::string> values{"-1", "-1", "0", std::to_string(longest), "0"};
+  const std::vector<document::NodeList> found = clip.select_each(names);
+  for (std::size_t k = 0; k < names.size(); ++k) {
+    for (const document::Node& element : found[k]) {
       const std::string text = element.text_content();
-      if (text != value) {
-        context.add(label, std::string(path.substr(3)), value, text);
+      if (text != values[k]) {
+        context.add(label, std::string(names[k]), values[k], text);
         break;
       }
     }
@@ -65,8 +85,7 @@ void check_multiclip(const ProofContext& context, const document::Node& clip) {
   if (const std::size_t count = context.index.clips_with_id(id); count > 1) {
     context.add(label, "clips with this id", "1", std::to_string(count));
   }
-  check_links(context, clip, ".//link/linkclipref[not(ancestor::angle)]", clipitem_ids(clip), label,
-              "clip");
+  check_links(context, own_link_references(clip), clipitem_ids(clip), label, "clip");
   check_files(context, clip, label);
 
   const document::NodeList sound_files = clip.all_matches("media/audio/track/clipitem");
@@ -82,7 +101,8 @@ void check_multiclip(const ProofContext& context, const document::Node& clip) {
     const document::Node& angle = angles[j];
     const std::string angle_label = "angle " + std::to_string(j + 1) + " (clip \"" +
                                     angle.attribute("id").value_or("") + "\") of " + label;
-    check_links(context, angle, ".//link/linkclipref", clipitem_ids(angle), angle_label, "clip");
+    check_links(context, angle.select_all("link/linkclipref"), clipitem_ids(angle), angle_label,
+                "clip");
     const std::optional<double> delay = check_angle_delay(context, angle, angle_label, sound);
     longest = std::max(longest, integer_child(angle, "duration").value_or(0));
     const std::optional<document::Node> picture_item =

@@ -1,5 +1,7 @@
 #include "engine/proof/project_index.h"
 
+#include <vector>
+
 namespace pairloom::proof {
 namespace {
 
@@ -27,15 +29,15 @@ bool has_child_element(const document::Node& element) {
 }  // namespace
 
 ProjectIndex::ProjectIndex(const document::Document& project) {
-  // Plain name paths: libxml2 walks them once, where predicates on "//" make
-  // it merge a node set per element of the tree.
-  for (const document::Node& clip : project.all_matches("//clip")) {
+  // Every clip and file element of the project, found in one walk.
+  const std::vector<document::NodeList> found = project.node().select_each({"clip", "file"});
+  for (const document::Node& clip : found[0]) {
     const std::optional<std::string> id = clip.attribute("id");
     if (id && clip.child_element("name") && !inside_angle(clip)) {
       ++clip_ids_[*id];
     }
   }
-  for (const document::Node& file : project.all_matches("//file")) {
+  for (const document::Node& file : found[1]) {
     const std::optional<std::string> id = file.attribute("id");
     if (id && has_child_element(file)) {
       files_.try_emplace(*id, file);
@@ -66,7 +68,7 @@ const catalogue::FileRecord* ProjectIndex::file_record(const std::string& id) co
 }
 
 DescribedFiles::DescribedFiles(const document::Document& input) {
-  for (const document::Node& file : input.all_matches("//file")) {
+  for (const document::Node& file : input.select_all("file")) {
     if (std::optional<std::string> id = file.attribute("id"); id && has_child_element(file)) {
       ids_.insert(std::move(*id));
     }

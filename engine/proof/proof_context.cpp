@@ -60,7 +60,7 @@ std::string frames_text(double value) {
 
 std::unordered_set<std::string> clipitem_ids(const document::Node& scope) {
   std::unordered_set<std::string> ids;
-  for (const document::Node& clipitem : scope.all_matches(".//clipitem")) {
+  for (const document::Node& clipitem : scope.select_all("clipitem")) {
     if (const std::optional<std::string> id = clipitem.attribute("id")) {
       ids.insert(*id);
     }
@@ -71,7 +71,13 @@ std::unordered_set<std::string> clipitem_ids(const document::Node& scope) {
 void check_links(const ProofContext& context, const document::Node& element,
                  std::string_view links_path, const std::unordered_set<std::string>& ids,
                  const std::string& label, std::string_view scope_name) {
-  for (const document::Node& reference : element.all_matches(links_path)) {
+  check_links(context, element.all_matches(links_path), ids, label, scope_name);
+}
+
+void check_links(const ProofContext& context, const document::NodeList& references,
+                 const std::unordered_set<std::string>& ids, const std::string& label,
+                 std::string_view scope_name) {
+  for (const document::Node& reference : references) {
     const std::string target = reference.text_content();
     if (ids.count(target) == 0) {
       // Named by the clipitem that holds the link.
@@ -87,7 +93,7 @@ void check_links(const ProofContext& context, const document::Node& element,
 
 void check_files(const ProofContext& context, const document::Node& element,
                  const std::string& label) {
-  for (const document::Node& file : element.all_matches(".//file")) {
+  for (const document::Node& file : element.select_all("file")) {
     const std::string id = file.attribute("id").value_or("");
     if (!context.index.file_description(id) && !context.input.lacks_file(id)) {
       context.add(label, "file \"" + id + "\"", "a full description in the project", "none");

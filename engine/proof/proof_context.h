@@ -97,6 +97,10 @@ struct TimecodeStart {
 void check_links(const ProofContext& context, const document::Node& element,
                  std::string_view links_path, const std::unordered_set<std::string>& ids,
                  const std::string& label, std::string_view scope_name);
+// The same for `references`, the `linkclipref`s already found.
+void check_links(const ProofContext& context, const document::NodeList& references,
+                 const std::unordered_set<std::string>& ids, const std::string& label,
+                 std::string_view scope_name);
 void check_files(const ProofContext& context, const document::Node& element,
                  const std::string& label);
 

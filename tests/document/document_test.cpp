@@ -74,6 +74,15 @@ TEST(NamePathTest, EqualsDescendantXPathInOrderWithoutDuplicates) {
     }
   }
   EXPECT_THAT(ids_of(doc.select_all("a/b")), ElementsAre("b1", "b2", "b3", "b4"));
+  // Several names in one walk: each as its own.
+  for (const Node& context : {doc.node(), *doc.root(), *doc.select_first("a")}) {
+    const std::vector<NodeList> each = context.select_each({"b", "r", "a", "b"});
+    ASSERT_EQ(each.size(), 4U);
+    EXPECT_EQ(ids_of(each[0]), ids_of(context.select_all("b")));
+    EXPECT_EQ(ids_of(each[1]), ids_of(context.select_all("r"))) << context.name();
+    EXPECT_EQ(ids_of(each[2]), ids_of(context.select_all("a")));
+    EXPECT_EQ(ids_of(each[3]), ids_of(each[0]));
+  }
   // Anything that is not a plain name path is XPath below the node.
   EXPECT_THAT(ids_of(doc.select_all("b[@id='b3']")), ElementsAre("b3"));
   EXPECT_THAT(ids_of(doc.select_all("/r/a/b")), ElementsAre("b1", "b3"));

@@ -236,6 +236,31 @@ TEST_F(WrittenProjects, FaultsMadeByHandAreFound) {
   }
 }
 
+// In multiclips: a link of the multiclip clip's own that names no clip item of
+// its, and a timing reset missed inside an angle; also with the angles held as
+// their markup.
+TEST_F(WrittenProjects, FaultsMadeByHandInMulticlipsAreFound) {
+  const std::string dailies =
+      written("bins", source_root / "examples/dailies/dailies.xml", "--multiclips 4");
+  const std::string multiclip = "multiclip clip \"A001C0015 Multiclip1\"";
+  const std::vector<Breakage> breakages{
+      {"a dangling link of the multiclip clip", false, "<linkclipref>A001C001 356</linkclipref>",
+       "<linkclipref>A001C001 357</linkclipref>", "clipitem \"A001C001 356\" of multiclip clip",
+       "\"A001C001 357\", which names none"},
+      {"a sync offset left inside an angle", false, "<end>1882</end><syncoffset>0</syncoffset>",
+       "<end>1882</end><syncoffset>5</syncoffset>", multiclip.c_str(),
+       "syncoffset: expected 0, found 5"},
+  };
+  for (const Breakage& breakage : breakages) {
+    SCOPED_TRACE(breakage.name);
+    const std::string broken = replaced_once(dailies, breakage.from, breakage.to);
+    const std::string lines = all_lines(findings_of(broken));
+    EXPECT_EQ(all_lines(findings_with_held_tracks(broken)), lines);
+    EXPECT_NE(lines.find(breakage.element), std::string::npos) << lines;
+    EXPECT_NE(lines.find(breakage.what), std::string::npos) << lines;
+  }
+}
+
 // A dangling link inside a multiclip's angle is found, also when the angles
 // are held as their markup.
 TEST_F(WrittenProjects, FaultsInsideAnglesAreFound) {
