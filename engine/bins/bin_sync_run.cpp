@@ -311,7 +311,7 @@ class BinSyncRun {
           {input_.working_copy, input_.pictures, input_.files, options_.timecodes.picture,
            options_.number_of_multiclip_angles, options_.timecodes.sound,
            options_.offset_adjustment, options_.multiclips_within_bin,
-           options_.offsets ? &*options_.offsets : nullptr},
+           options_.offsets ? &*options_.offsets : nullptr, options_.hold_angles_as_markup},
           host_);
       lists_.multiclips = result_.multiclips->lines;
     }

@@ -42,6 +42,9 @@ struct BinSyncOptions {
   std::int64_t number_of_multiclip_angles = 2;
   // Multiclips only of cameras whose bins are the same but for the innermost.
   bool multiclips_within_bin = false;
+  // Hold each multiclip's angles as their markup once it is made
+  // (MulticlipInput::hold_angles_as_markup).
+  bool hold_angles_as_markup = false;
   bool from_premiere = false;  // the file was written by Premiere Pro
   // Sound picked by hand: a picked pair is synced by its timecodes whatever
   // the search would choose; a pick that cannot be is refused in the report.

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "engine/bins/file_names.h"
+#include "engine/document/held_markup.h"
 #include "engine/document/partial_copy.h"
 #include "engine/trace/trace.h"
 
@@ -369,6 +370,9 @@ void build_merged_clip(const Node& clip, catalogue::ClipRecord& picture,
   place_picture_item(clip, timing, links);
   place_sound_section(clip, sound_tracks, timing, camera_sound_count, links);
   finish_ids(clip, picture, sound, merged_id);
+  if (options.hold_sound_tracks_as_markup) {
+    document::hold_as_markup(sound_tracks);
+  }
 }
 
 void build_merged_clip(const Node& clip, catalogue::ClipRecord& picture,

@@ -27,6 +27,10 @@ struct MergedClipOptions {
   bool use_video_clip_name = true;      // else the sound clip's name
   bool add_synced_to_clip_name = true;  // append " Synced"
   LogNotesSource lognotes = LogNotesSource::picture;
+  // Once the clip is built, its copies of the sound's tracks are held as the
+  // text they are written as (document/held_markup.h), for a run in which
+  // nothing but the check of the written project reads them again.
+  bool hold_sound_tracks_as_markup = false;
 };
 
 // Marks `clip` and its bins for import: its "updatebehavior" (when it has one)

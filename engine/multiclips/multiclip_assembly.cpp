@@ -18,6 +18,7 @@
 #include "engine/catalogue/leading_integer.h"
 #include "engine/catalogue/timecode_field.h"
 #include "engine/document/document.h"
+#include "engine/document/held_markup.h"
 #include "engine/multiclips/overlap_index.h"
 #include "engine/timecode/frame_arithmetic.h"
 #include "engine/timecode/rate_conversion.h"
@@ -185,6 +186,15 @@ void append_to_clip_item_ids(const Node& clip, std::string_view suffix) {
   }
   for (Node reference : clip.select_all("linkclipref")) {
     append_to_text(reference, suffix);
+  }
+}
+
+// Each finished angle's media, held as its markup.
+void hold_media_as_markup(const std::vector<Node>& angles) {
+  for (const Node& angle : angles) {
+    if (const std::optional<Node> media = angle.child_element("media")) {
+      document::hold_as_markup(document::NodeList({*media}));
+    }
   }
 }
 
@@ -414,6 +424,9 @@ class MulticlipRun {
     for (const std::size_t member : group) {
       pictures_[member].used_in_multiclip = true;
       index_.remove(member);
+    }
+    if (input_.hold_angles_as_markup) {
+      hold_media_as_markup(angles.copies);
     }
     result_.last_angles = angles.copies;
     trace::line(line + ", as " + new_id);

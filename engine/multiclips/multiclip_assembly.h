@@ -43,6 +43,10 @@ struct MulticlipInput {
   bool within_bin = false;
   // Offsets by camera and day, over offset_adjustment, when the run has them.
   const catalogue::PictureOffsets* offsets = nullptr;
+  // Once a multiclip is made, the media of each of its angles is held as the
+  // text it is written as (document/held_markup.h), for a run in which
+  // nothing but the check of the written project reads the angles again.
+  bool hold_angles_as_markup = false;
 };
 
 // One multiclip made: its number and its members (positions in the pictures)

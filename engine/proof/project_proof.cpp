@@ -1,5 +1,6 @@
 #include "engine/proof/project_proof.h"
 
+#include "engine/document/held_markup.h"
 #include "engine/proof/merged_clip_proof.h"
 #include "engine/proof/multiclip_proof.h"
 #include "engine/proof/project_index.h"
@@ -94,9 +95,11 @@ Findings check_project_against(const document::Document& project, const ProofTar
   const ProjectIndex index(project);
   const ProofContext context{index, settings, findings, input_index};
   for (const document::Node& clip : targets.merged_clips) {
+    const document::ReadableMarkup readable(clip);
     check_merged_clip(context, clip);
   }
   for (const document::Node& clip : targets.multiclips) {
+    const document::ReadableMarkup readable(clip);
     check_multiclip(context, clip);
   }
   for (const SyncedSequence& sequence : targets.sequences) {

@@ -90,6 +90,11 @@ bins::BinSyncOptions offset_bin_sync_options(const SessionState& s, const SyncSe
   bins::BinSyncOptions options = bin_sync_options(settings, s.choice, s.from_premiere);
   options.offsets = picture_offsets(s, settings);
   options.offset_adjustment = default_offset(s, settings);
+  // What the run finished and only the check reads again is held as its
+  // markup: the angles of each multiclip, and the merged clips' sound tracks
+  // when no multiclips copy them.
+  options.merged_clip.hold_sound_tracks_as_markup = !settings.make_multiclips;
+  options.hold_angles_as_markup = true;
   return options;
 }
 

@@ -1,7 +1,8 @@
 // The check of written projects: projects tandrel wrote pass it, and each
 // fault made in them by hand (a clip item's in or start moved by a frame, a
 // dangling link, a merged clip given another clip's id, an out of -1) is
-// found, in process and by `tandrel check` (exit status 3). The run settings
+// found, in process (also through merged clips whose sound tracks are held as
+// their markup) and by `tandrel check` (exit status 3). The run settings
 // comment is read back as the check's defaults.
 #include "engine/proof/project_proof.h"
 
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "engine/document/document.h"
+#include "engine/document/held_markup.h"
 #include "engine/proof/proof_settings.h"
 #include "tests/catalogue/catalogue_fixture.h"
 #include "tests/support/run_tandrel.h"
@@ -39,6 +41,29 @@ proof::Findings findings_of(const std::string& text) {
       proof::recorded_settings(parsed.document).value_or(proof::ProofSettings{});
   return proof::check_project(parsed.document, proof::find_proof_targets(parsed.document),
                               settings);
+}
+
+// The same, with each merged clip's synced sound tracks and each multiclip
+// angle's media held as their markup, as a bin sync run holds them until its
+// check.
+proof::Findings findings_with_held_tracks(const std::string& text) {
+  const document::ParsedDocument parsed = document::Document::parse(text);
+  const proof::ProofSettings settings =
+      proof::recorded_settings(parsed.document).value_or(proof::ProofSettings{});
+  const proof::ProofTargets targets = proof::find_proof_targets(parsed.document);
+  for (const document::Node& clip : targets.merged_clips) {
+    for (const document::Node& track : clip.all_matches("media/audio/track[clipitem/syncoffset]")) {
+      EXPECT_TRUE(document::hold_as_markup(document::NodeList({track})));
+    }
+  }
+  for (const document::Node& clip : targets.multiclips) {
+    for (const document::Node& media :
+         clip.all_matches("media/video/track/clipitem/multiclip/angle/clip/media")) {
+      EXPECT_TRUE(document::hold_as_markup(document::NodeList({media})));
+    }
+  }
+  EXPECT_EQ(parsed.document.serialize(), document::Document::parse(text).document.serialize());
+  return proof::check_project(parsed.document, targets, settings);
 }
 
 std::string all_lines(const proof::Findings& findings) {
@@ -200,12 +225,27 @@ TEST_F(WrittenProjects, FaultsMadeByHandAreFound) {
     const std::string broken =
         replaced_once(breakage.sequence ? sequence : dailies, breakage.from, breakage.to);
     const std::string lines = all_lines(findings_of(broken));
+    if (!breakage.sequence) {
+      EXPECT_EQ(all_lines(findings_with_held_tracks(broken)), lines);
+    }
     EXPECT_NE(lines.find(breakage.element), std::string::npos) << lines;
     EXPECT_NE(lines.find(breakage.what), std::string::npos) << lines;
     const ProgramRun run = check(broken);
     EXPECT_EQ(run.status, 3) << run.out << run.err;
     EXPECT_NE(run.out.find(breakage.what), std::string::npos) << run.out;
   }
+}
+
+// A dangling link inside a multiclip's angle is found, also when the angles
+// are held as their markup.
+TEST_F(WrittenProjects, FaultsInsideAnglesAreFound) {
+  const std::string broken = replaced_once(
+      written("bins", source_root / "examples/dailies/dailies.xml", "--multiclips 4"),
+      "<linkclipref>A001C001 3541</linkclipref>", "<linkclipref>A001C001 3549</linkclipref>");
+  const std::string lines = all_lines(findings_of(broken));
+  EXPECT_NE(lines.find("angle 1 (clip \"A001C00154\") of multiclip clip"), std::string::npos)
+      << lines;
+  EXPECT_EQ(all_lines(findings_with_held_tracks(broken)), lines);
 }
 
 TEST(RunSettingsComment, IsWrittenAndReadBack) {
