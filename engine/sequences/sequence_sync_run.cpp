@@ -18,8 +18,9 @@ namespace {
 
 constexpr std::string_view disabling_text = "Disabling camera audio tracks... \n";
 
-// The element a record is written over: its own, or, for a record that holds
-// none, the sequence element of its position in the document.
+// The element a fresh copy of a record's original takes the place of: the
+// record's own, or, for a record that holds none, the sequence element of its
+// position in the document.
 std::optional<document::Node> target_of(const catalogue::SequenceRecord& record,
                                         std::size_t sequence_index,
                                         const document::NodeList& document_sequences) {
@@ -71,8 +72,7 @@ void start_from_original(catalogue::SequenceRecord& record, std::size_t sequence
   const std::optional<document::Node> target =
       target_of(record, sequence_index, document_sequences);
   if (!target) {
-    trace::line("the sequence " + record.name + " is no longer in the document: not synced");
-    record.sequence.reset();
+    trace::line("the sequence " + record.name + " is no longer in the document");
     return;
   }
   const document::Node fresh = record.original->deep_copy();
