@@ -21,17 +21,6 @@ void replace_all(std::string& text, std::string_view from, std::string_view to) 
   text = std::move(result);
 }
 
-std::string working_copy_text(std::string_view serialized_sequence) {
-  std::string text(serialized_sequence);
-  constexpr std::string_view declaration = "<?xml version=\"1.0\"?>";
-  if (const std::size_t found = text.find(declaration); found != std::string::npos) {
-    text.erase(found, declaration.size());
-  }
-  replace_all(text, "<link>", "<linky_dinky>");
-  replace_all(text, "</link>", "</linky_dinky>");
-  return text;
-}
-
 std::optional<SequenceAudioRecord> make_sequence_audio_record(const document::Node& clipitem,
                                                               const document::Node& file) {
   SequenceAudioRecord record;
@@ -100,10 +89,6 @@ SequenceCatalogue parse_sequence(const document::Node& sequence, OperationHost& 
     }
   }
   host.progress_advance();
-
-  const std::string text = working_copy_text(sequence.serialize());
-  record.sequence_markup = document::Document::parse(text).document;
-  record.sequence_working_copy = document::Document::parse(text).document;
 
   const auto own_timebase = [&sequence]() -> std::int64_t {
     return leading_integer(child_path_text(sequence, {"rate", "timebase"}).value_or(""));

@@ -1,6 +1,6 @@
 #pragma once
-// Sequence parsing: the catalogued sequence with its two working copies and the
-// distinct media files of its audio clipitems.
+// Sequence parsing: the catalogued sequence and the distinct media files of
+// its audio clipitems.
 
 #include <cstdint>
 #include <optional>
@@ -15,13 +15,6 @@ namespace pairloom::catalogue {
 
 // Replaces every `from` in `text` with `to`, in one pass.
 void replace_all(std::string& text, std::string_view from, std::string_view to);
-
-// The text both working copies are parsed from: the serialised sequence
-// without its first "<?xml version=\"1.0\"?>", with every "<link>" written
-// "<linky_dinky>" and every "</link>" written "</linky_dinky>" (exactly these
-// attribute-less tags), so that sequence syncing can tell the original links
-// from the ones it adds.
-[[nodiscard]] std::string working_copy_text(std::string_view serialized_sequence);
 
 // The record of one audio clipitem whose first `file` (at any depth) is
 // `file`, or none when the clipitem lacks a `name`, `duration`,
@@ -38,8 +31,9 @@ struct SequenceCatalogue {
 // Catalogues `sequence`: its own "updatebehavior" becomes "add"; its name,
 // first frame, rate and display format (frame 0, its own rate and "NDF"
 // without a timecode); one record per distinct media file of its audio
-// clipitems, lower track first; and the two working copies. Four progress
-// steps, the first with the "Searching Sequence" text.
+// clipitems, lower track first. The record points at `sequence` and copies
+// none of it. Four progress steps, the first with the "Searching Sequence"
+// text.
 [[nodiscard]] SequenceCatalogue parse_sequence(const document::Node& sequence, OperationHost& host);
 
 }  // namespace pairloom::catalogue

@@ -23,19 +23,19 @@ struct SequenceAudioRecord {
 
 struct SequenceRecord {
   std::string name;
-  // The sequence's own element in the loaded document. Sequence syncing writes
-  // its result over this element and points it at the element written.
+  // The sequence's own element in the loaded document. Sequence syncing works
+  // on this element itself.
   std::optional<document::Node> sequence;
-  // Two independent working copies of the sequence, parsed from the same text.
-  std::optional<document::Document> sequence_markup;
-  std::optional<document::Document> sequence_working_copy;
+  // A detached copy of the sequence as catalogued, for a host that syncs the
+  // same document again: each run then first puts a fresh copy of it in place
+  // of `sequence` (or, for a record without one, of the document's sequence at
+  // the record's position) and points `sequence` at that copy. None: a run
+  // syncs `sequence` as it stands.
+  std::optional<document::Node> original;
   std::vector<SequenceAudioRecord> unique_audio_clips;
   std::int64_t first_frame = 0;
   std::int64_t fcp_rate = 0;
   std::string display_format = "NDF";
-  // Written by sequence syncing: one detached copy of each distinct camera
-  // audio track, the highest-numbered first.
-  std::vector<document::Document> unique_camera_audio_tracks;
 };
 
 }  // namespace pairloom::catalogue

@@ -271,6 +271,10 @@ bool Node::is_element_named(std::string_view element_name) const {
   return internal::element_named(raw_, element_name);
 }
 
+bool Node::has_attributes() const {
+  return raw_->type == XML_ELEMENT_NODE && (raw_->properties != nullptr || raw_->nsDef != nullptr);
+}
+
 std::optional<std::string> Node::attribute(std::string_view attribute_name) const {
   if (raw_->type != XML_ELEMENT_NODE) {
     return std::nullopt;

@@ -86,6 +86,9 @@ class Node {
   [[nodiscard]] bool is_element_named(std::string_view element_name) const;
   // None when the attribute is absent; an empty value is the empty text.
   [[nodiscard]] std::optional<std::string> attribute(std::string_view attribute_name) const;
+  // Whether the element's start tag holds more than its name: an attribute or
+  // a namespace declaration. False for other nodes.
+  [[nodiscard]] bool has_attributes() const;
   // All character data of the node and its descendants, decoded.
   [[nodiscard]] std::string text_content() const;
   // The children written as markup, with &, < and > in text escaped.

@@ -24,6 +24,14 @@
 namespace pairloom {
 namespace {
 
+// The engine may sync its document again: every run starts from a copy of the
+// sequence as catalogued.
+void keep_original(catalogue::SequenceRecord& record) {
+  if (record.sequence) {
+    record.original = record.sequence->deep_copy();
+  }
+}
+
 // Passes everything on but the start of a new stretch of progress: going on
 // after the multiclip question continues the stretch that opening began.
 class ContinuingHost final : public OperationHost {
@@ -87,6 +95,7 @@ void SyncEngine::take_catalogue(session::SessionState& opened) {
   if (opened.sequence) {
     number_of_audio_tracks_in_sequence = opened.sequence_audio_tracks;
     sequences.push_back(std::move(*opened.sequence));
+    keep_original(sequences.back());
     has_sequence_with_clips = true;
   }
   bin_video_clips = std::move(opened.pictures);
@@ -193,6 +202,7 @@ void SyncEngine::parse_sequence_xml(const document::Node& sequence) {
   catalogue::SequenceCatalogue catalogued = catalogue::parse_sequence(sequence, operation_host);
   number_of_audio_tracks_in_sequence = catalogued.number_of_audio_tracks;
   sequences.push_back(std::move(catalogued.record));
+  keep_original(sequences.back());
 }
 
 std::optional<Error> SyncEngine::parse_sequence_with_id(std::string_view id) {

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/sequences/clip_links.h"
 #include "engine/trace/trace.h"
 
 namespace pairloom::sequences {
@@ -52,11 +53,17 @@ std::vector<document::Node> audio_tracks_of(const document::Node& sequence) {
   return tracks;
 }
 
-std::int64_t drop_repeated_camera_tracks(std::vector<document::Document>& tracks) {
+std::int64_t drop_repeated_camera_tracks(std::vector<document::Node>& tracks) {
   // A track without clipitems plays nothing: it stays disabled and takes no
   // part in the comparison.
-  std::erase_if(
-      tracks, [](const document::Document& track) { return track.select_all("clipitem").empty(); });
+  document::NodeList dropped;
+  std::erase_if(tracks, [&dropped](const document::Node& track) {
+    const bool empty = track.select_all("clipitem").empty();
+    if (empty) {
+      dropped.push_back(track);
+    }
+    return empty;
+  });
   std::int64_t kept_clipitems = 0;
   for (std::size_t n = tracks.size(); n-- > 1;) {
     const document::NodeList own = tracks[n].select_all("clipitem");
@@ -71,42 +78,37 @@ std::int64_t drop_repeated_camera_tracks(std::vector<document::Document>& tracks
       }
     }
     if (drop) {
+      dropped.push_back(tracks[n]);
       tracks.erase(tracks.begin() + static_cast<std::ptrdiff_t>(n));
     } else {
       kept_clipitems += static_cast<std::int64_t>(own.size());
     }
   }
+  dropped.erase();
   return kept_clipitems;
 }
 
 CameraTrackPreparation prepare_camera_audio_tracks(catalogue::SequenceRecord& record,
                                                    std::int64_t camera_audio_tracks) {
   CameraTrackPreparation preparation;
-  record.unique_camera_audio_tracks.clear();
-  if (!record.sequence_working_copy && record.sequence_markup) {
-    record.sequence_working_copy =
-        document::Document::parse(record.sequence_markup->serialize()).document;
-  }
-  if (!record.sequence_working_copy) {
+  if (!record.sequence) {
     return preparation;
   }
-  const std::optional<document::Node> sequence = record.sequence_working_copy->root();
-  if (!sequence) {
-    return preparation;
-  }
-  if (const std::optional<document::Node> name = sequence->child_element("name")) {
+  const document::Node& sequence = *record.sequence;
+  if (const std::optional<document::Node> name = sequence.child_element("name")) {
     name->set_text_content(record.name + " Synced");
   }
-  sequence->select_all("media/video/track/clipitem/linky_dinky").remove();
-  sequence->select_all("media/audio/track/clipitem/linky_dinky").remove();
-  sequence->select_all("masterclipid").remove();
+  // Detached, not freed: the catalogue may hold elements from inside them.
+  clip_links_below(sequence, "media/video/track/clipitem").remove();
+  clip_links_below(sequence, "media/audio/track/clipitem").remove();
+  sequence.select_all("masterclipid").remove();
 
-  const std::vector<document::Node> tracks = audio_tracks_of(*sequence);
+  const std::vector<document::Node> tracks = audio_tracks_of(sequence);
   preparation.camera_tracks = usable_camera_tracks(camera_audio_tracks, tracks.size());
-  std::vector<document::Document> copies;
+  std::vector<document::Node> copies;
   for (std::int64_t n = preparation.camera_tracks; n-- > 0;) {
     const document::Node& track = tracks[static_cast<std::size_t>(n)];
-    copies.push_back(document::Document::parse(track.serialize()).document);
+    copies.push_back(track.deep_copy());
     if (const std::optional<document::Node> enabled = track.child_element("enabled")) {
       enabled->set_text_content("FALSE");
       trace::line("disabled camera audio track A" + std::to_string(n + 1));
@@ -122,7 +124,7 @@ CameraTrackPreparation prepare_camera_audio_tracks(catalogue::SequenceRecord& re
     preparation.clipitems_to_work_on =
         static_cast<std::int64_t>(copies.front().select_all("clipitem").size()) + kept_clipitems;
   }
-  record.unique_camera_audio_tracks = std::move(copies);
+  preparation.unique_tracks = std::move(copies);
   return preparation;
 }
 

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "engine/catalogue/sequence_parsing.h"
+#include "engine/sequences/clip_links.h"
 
 namespace pairloom::sequences {
 namespace {
@@ -23,21 +23,11 @@ SoundClip sound_clip_of(const catalogue::ClipRecord& sound) {
   clip.name = sound.name;
   clip.number_of_audio_tracks = sound.number_of_audio_tracks;
   clip.files_xml = sound.files_xml;
-  const std::string text =
-      "<links>" + catalogue::working_copy_text(sound.link_nodes.serialize()) + "</links>";
-  auto links = std::make_shared<document::Document>(document::Document::parse(text).document);
-  if (const std::optional<document::Node> root = links->root()) {
-    for (const document::Node& child : root->children()) {
-      if (!child.is_element_named("linky_dinky")) {
-        continue;
-      }
-      for (const std::string_view name : {"mediatype", "trackindex", "clipindex", "groupindex"}) {
-        child.select_all(name).remove();
-      }
-      clip.link_markup.push_back(child);
+  for (const document::Node& link : sound.link_nodes) {
+    if (is_clip_link(link)) {
+      clip.links.push_back(link);
     }
   }
-  clip.link_document = std::move(links);
   return clip;
 }
 

@@ -6,7 +6,6 @@
 // clipitems of one camera file.
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,15 +23,13 @@ struct SoundClip {
   std::int64_t number_of_audio_tracks = 0;
   // The file elements of the mono recordings a polyphonic record stands for.
   std::optional<std::vector<document::Node>> files_xml;
-  // The sound clip's links, each written `linky_dinky` and holding only its
-  // `linkclipref` (and whatever else a link held besides the indexes), in a
-  // document of their own.
-  std::shared_ptr<document::Document> link_document;
-  document::NodeList link_markup;
+  // The sound clip's clip links (is_clip_link), as the catalogue holds them:
+  // each new clipitem gets copies of its own (link_for_new_clipitem).
+  document::NodeList links;
 };
 
 // The sound clip as a replacement: its file, clip id, name, number of tracks,
-// the mono files it stands for, and its links without their indexes.
+// the mono files it stands for, and its clip links.
 [[nodiscard]] SoundClip sound_clip_of(const catalogue::ClipRecord& sound);
 
 // A clipitem's own match, counted in the frames of its camera file.

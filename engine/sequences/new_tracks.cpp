@@ -49,18 +49,23 @@ void place_clipitem(const document::Node& clipitem, const SoundClip& sound,
   if (!file) {
     return;
   }
+  std::optional<document::Node> replacement;
   if (channel_number == 1) {
     const std::optional<std::size_t> described = input.file_index.find(sound.file_id);
     if (described && input.files[*described].xml) {
-      file->replace_with(input.files[*described].xml->serialize());
+      replacement = input.files[*described].xml;
     } else {
       trace::line("no media file described with the id " + sound.file_id);
     }
   } else if (sound.files_xml) {
     const auto channel_index = static_cast<std::size_t>(channel_number - 1);
     if (channel_index < sound.files_xml->size()) {
-      file->replace_with((*sound.files_xml)[channel_index].serialize());
+      replacement = (*sound.files_xml)[channel_index];
     }
+  }
+  if (replacement) {
+    file->insert_before(replacement->deep_copy());
+    file->remove();
   }
 }
 
@@ -69,12 +74,7 @@ void place_clipitem(const document::Node& clipitem, const SoundClip& sound,
 NewTracksResult add_new_audio_tracks(const PrototypeTrack& prototype_track, NewTracksInput& input,
                                      OperationHost& host) {
   NewTracksResult result;
-  const std::optional<document::Node> prototype_root = prototype_track.prototype.root();
-  if (!prototype_root) {
-    return result;
-  }
-  const std::string markup = "\n\t\t\t" + prototype_root->serialize();
-  const document::Document& working_copy = *input.sequence.sequence_working_copy;
+  const document::Node& prototype = prototype_track.prototype;
   for (std::int64_t channel_number = input.multi_track_audio_tracks; channel_number >= 1;
        --channel_number) {
     ++input.track_counter;
@@ -83,7 +83,9 @@ NewTracksResult add_new_audio_tracks(const PrototypeTrack& prototype_track, NewT
                             " to Sequence " + std::to_string(input.sequence_index + 1) + "...\n");
     }
     trace::line("\nTrack A" + std::to_string(channel_number));
-    const document::NodeList nodes = working_copy.parse_fragment(markup);
+    document::NodeList nodes;
+    nodes.push_back(input.audio_section.new_text("\n\t\t\t"));
+    nodes.push_back(prototype.deep_copy());
     const std::optional<document::Node> track = insert_track(input.audio_section, nodes);
     if (!track) {
       continue;
@@ -115,7 +117,7 @@ NewTracksResult add_new_audio_tracks(const PrototypeTrack& prototype_track, NewT
     });
     if (placed == 0) {
       // No clipitem has sound on this channel: the track is not added.
-      nodes.remove();
+      nodes.erase();
       --input.track_counter;
       trace::line("    no clipitem on track A" + channel + ": not added");
       continue;

@@ -1,6 +1,6 @@
 #pragma once
-// New tracks: each prototype enters the sequence's working copy once per
-// sound channel, before the sequence's own audio tracks. Track n keeps the
+// New tracks: a copy of each prototype enters the sequence once per sound
+// channel, before the sequence's own audio tracks. Track n keeps the
 // clipitems whose sound has a channel n, numbered for that channel, and the
 // transitions whose clipitems are all there; the first track describes each
 // sound file in full. A track left without clipitems is not added.
@@ -13,7 +13,6 @@
 #include "engine/base/operation_host.h"
 #include "engine/catalogue/file_record.h"
 #include "engine/catalogue/id_index.h"
-#include "engine/catalogue/sequence_record.h"
 #include "engine/document/document.h"
 #include "engine/sequences/clipitem_sound.h"
 #include "engine/sequences/sequence_lookups.h"
@@ -21,9 +20,8 @@
 namespace pairloom::sequences {
 
 struct NewTracksInput {
-  catalogue::SequenceRecord& sequence;
   std::size_t sequence_index = 0;
-  // The audio section of the sequence's working copy, which receives the tracks.
+  // The audio section of the sequence, which receives the tracks.
   document::Node audio_section;
   const std::vector<catalogue::FileRecord>& files;
   const catalogue::FileIndex& file_index;
@@ -40,7 +38,8 @@ struct NewTracksResult {
 
 // One prototype with what the phases before left beside it.
 struct PrototypeTrack {
-  const document::Document& prototype;
+  // The prototype's `track` element (detached).
+  const document::Node& prototype;
   // Each clipitem's own sound, by its position among the prototype's
   // clipitems (those without one were emptied).
   const std::vector<std::optional<ClipitemSound>>& sounds;

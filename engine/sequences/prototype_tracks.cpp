@@ -5,7 +5,7 @@
 #include <unordered_map>
 
 #include "engine/catalogue/leading_integer.h"
-#include "engine/catalogue/sequence_parsing.h"
+#include "engine/sequences/clip_links.h"
 #include "engine/sequences/clipitem_reading.h"
 #include "engine/timecode/frame_arithmetic.h"
 #include "engine/timecode/timecode.h"
@@ -14,38 +14,30 @@
 namespace pairloom::sequences {
 namespace {
 
-constexpr std::string_view best_take = "<label>Best Take</label>";
-
 // The copy of the full clipitem that a reference stands for takes the
-// reference's place in the track; its links are named as the working copy
-// names them and it keeps no master clip reference. The reference itself
-// when nothing in the document has its id.
+// reference's place in the track, without its master clip references. The
+// reference itself when nothing in the document has its id.
 document::Node stand_in_for_reference(const document::Node& reference,
-                                      const document::Document& track,
                                       catalogue::ClipitemIndex& clipitems) {
   const std::optional<document::Node> full = referenced_clipitem(reference, clipitems);
   if (!full) {
     return reference;
   }
-  const document::NodeList nodes =
-      track.parse_fragment(catalogue::working_copy_text(full->serialize()));
-  for (const document::Node& node : nodes) {
-    if (node.is_element_named("clipitem")) {
-      node.select_all("masterclipid").remove();
-      reference.insert_after(node);
-      reference.remove();
-      return node;
-    }
-  }
-  return reference;
+  const document::Node copy = full->deep_copy();
+  copy.select_all("masterclipid").erase();
+  reference.insert_after(copy);
+  reference.remove();
+  return copy;
 }
 
 void mark_best_take(const document::Node& clipitem) {
   clipitem.select_all("label").remove();
+  const document::Node label = clipitem.new_element("label", "Best Take");
   if (const std::optional<document::Node> labels = clipitem.select_first("labels")) {
-    labels->set_inner_markup(best_take);
+    labels->children().remove();
+    labels->append_child(label);
   } else {
-    clipitem.append_child("<labels>" + std::string(best_take) + "</labels>");
+    clipitem.append_element("labels").append_child(label);
   }
 }
 
@@ -254,6 +246,19 @@ std::string frames_and_timecode(std::int64_t frames, const catalogue::SequenceRe
          ")";
 }
 
+// The sound's subframe and sync offsets, as the new clipitem holds them after
+// its `end`, each on a line of its own.
+document::NodeList offsets_after_end(const document::Node& clipitem, std::int64_t subframeoffset,
+                                     std::int64_t syncoffset) {
+  constexpr std::string_view indent = "\n\t\t\t\t\t ";
+  document::NodeList nodes;
+  nodes.push_back(clipitem.new_text(indent));
+  nodes.push_back(clipitem.new_element("subframeoffset", std::to_string(subframeoffset)));
+  nodes.push_back(clipitem.new_text(indent));
+  nodes.push_back(clipitem.new_element("syncoffset", std::to_string(syncoffset)));
+  return nodes;
+}
+
 struct Rewrite {
   std::size_t position = 0;
   const ClipitemSound& sound;
@@ -272,7 +277,7 @@ void rewrite_clipitem(const document::Node& c, const Rewrite& r, PrototypeInput&
   }
   const std::optional<Parts> parts = parts_of(c);
   if (!parts) {
-    c.set_inner_markup("");
+    c.children().remove();
     trace::line("  removing clip " + std::to_string(r.position) + " (an element is missing)");
     return;
   }
@@ -314,23 +319,17 @@ void rewrite_clipitem(const document::Node& c, const Rewrite& r, PrototypeInput&
 
   c.select_all("subframeoffset").remove();
   c.select_all("syncoffset").remove();
-  parts->end.insert_after("\n\t\t\t\t\t <subframeoffset>" +
-                          std::to_string(r.camera.subframeoffset) +
-                          "</subframeoffset>\n\t\t\t\t\t <syncoffset>" +
-                          std::to_string(r.sound.syncoffset) + "</syncoffset>");
+  parts->end.insert_after(offsets_after_end(c, r.camera.subframeoffset, r.sound.syncoffset));
 
-  parts->file.set_inner_markup("");
+  parts->file.children().remove();
   parts->file.set_attribute("id", sound.file_id);
 
-  std::string links = "\n";
-  for (std::size_t k = 0; k < sound.link_markup.size(); ++k) {
-    const document::Node& link = sound.link_markup[k];
-    if (const auto reference = link.select_first("linkclipref")) {
-      reference->set_text_content(id + std::to_string(k + 1));
-    }
-    links += link.serialize();
+  clip_links_below(c, "").remove();
+  document::NodeList links;
+  links.push_back(c.new_text("\n"));
+  for (std::size_t k = 0; k < sound.links.size(); ++k) {
+    links.push_back(link_for_new_clipitem(sound.links[k], id + std::to_string(k + 1)));
   }
-  c.select_all("linky_dinky").remove();
   parts->sourcetrack.insert_after(links);
 }
 
@@ -368,17 +367,13 @@ void drop_transitions(const document::Node& track, const std::function<bool(std:
 }
 
 PrototypeResult create_prototype_audio_tracks(
-    document::Document& track, const std::vector<std::optional<ClipitemSound>>& sounds,
+    const document::Node& track, const std::vector<std::optional<ClipitemSound>>& sounds,
     PrototypeInput& input, OperationHost& host) {
   PrototypeResult result;
   track.select_all("outputchannelindex").remove();
   const document::NodeList clipitems = track.select_all("clipitem");
-  const std::optional<document::Node> root = track.root();
-  if (!root) {
-    return result;
-  }
   trace::line("track_clipitems has " + std::to_string(clipitems.size()) + " clipitems");
-  const TrackLayout layout = layout_of(*root, clipitems, input.clipitems);
+  const TrackLayout layout = layout_of(track, clipitems, input.clipitems);
   std::vector<std::optional<Plan>> plans;
   for (std::size_t p = 0; p < clipitems.size(); ++p) {
     plans.push_back(plan_of(layout.sources[p], layout.edges[p],
@@ -413,7 +408,7 @@ PrototypeResult create_prototype_audio_tracks(
   for (std::size_t p = clipitems.size(); p-- > 0;) {
     document::Node c = clipitems[p];
     if (!c.select_first("name")) {
-      c = stand_in_for_reference(c, track, input.clipitems);
+      c = stand_in_for_reference(c, input.clipitems);
     }
     ++input.clip_counter;
     host.progress_advance();
@@ -423,7 +418,7 @@ PrototypeResult create_prototype_audio_tracks(
                             std::to_string(input.sequence_index + 1) + ")... \n");
     }
     if (!plans[p]) {
-      c.set_inner_markup("");
+      c.children().remove();
       trace::line("  removing clip " + std::to_string(p) + " (no sound of its own to play)");
       continue;
     }
@@ -437,7 +432,7 @@ PrototypeResult create_prototype_audio_tracks(
                           edges.start.value_or(0)};
     rewrite_clipitem(c, rewrite, input, result);
   }
-  drop_transitions(*root, [&keep](std::size_t k) { return k < keep.size() && !keep[k]; });
+  drop_transitions(track, [&keep](std::size_t k) { return k < keep.size() && !keep[k]; });
   for (std::size_t k = 0; k < keep.size(); ++k) {
     if (keep[k]) {
       result.transition_channels.push_back(channels[k]);

@@ -48,14 +48,14 @@ struct PrototypeResult {
   std::vector<std::int64_t> transition_channels;
 };
 
-// Rewrites `track` (a copy of one camera audio track) into a prototype.
+// Rewrites `track` (a detached copy of one camera audio track) into a prototype.
 // `sounds` holds each clipitem's own match, by its position among the track's
 // `clipitem` elements (document order); a clipitem without one is emptied. A
 // clipitem written as a reference is replaced by a copy of the clipitem it
 // stands for, which is then rewritten. No new clipitem gets an in or out below
 // 0, a start after its end, or a place outside its camera clipitem's.
 [[nodiscard]] PrototypeResult create_prototype_audio_tracks(
-    document::Document& track, const std::vector<std::optional<ClipitemSound>>& sounds,
+    const document::Node& track, const std::vector<std::optional<ClipitemSound>>& sounds,
     PrototypeInput& input, OperationHost& host);
 
 // The identifier of the clipitem at `position` of a prototype: the sound

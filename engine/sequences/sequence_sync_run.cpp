@@ -18,8 +18,9 @@ namespace {
 
 constexpr std::string_view disabling_text = "Disabling camera audio tracks... \n";
 
-// The element a record is written over: its own, or, for a record that holds
-// none, the sequence element of its position in the document.
+// The element a fresh copy of a record's original takes the place of: the
+// record's own, or, for a record that holds none, the sequence element of its
+// position in the document.
 std::optional<document::Node> target_of(const catalogue::SequenceRecord& record,
                                         std::size_t sequence_index,
                                         const document::NodeList& document_sequences) {
@@ -42,28 +43,6 @@ std::string with_links_restored(std::string text) {
   return text;
 }
 
-std::optional<document::Node> write_back(const document::Document& xml,
-                                         const document::Node& target,
-                                         const document::Node& sequence) {
-  if (!target.parent()) {
-    return std::nullopt;
-  }
-  const document::NodeList nodes = xml.parse_fragment(with_links_restored(sequence.serialize()));
-  std::optional<document::Node> written;
-  for (const document::Node& node : nodes) {
-    if (node.is_element_named("sequence")) {
-      written = node;
-      break;
-    }
-  }
-  if (!written) {
-    return std::nullopt;
-  }
-  target.insert_after(*written);
-  target.remove();
-  return written;
-}
-
 namespace {
 
 // What every step of a run shares: its input, the look-ups over the loaded
@@ -82,20 +61,47 @@ struct SequenceRun {
 // clipitem's position on its track.
 using TrackSounds = std::vector<std::vector<std::optional<ClipitemSound>>>;
 
+// Puts a fresh copy of the record's original in place of its element (or,
+// for a record without one, of the document's sequence at its position) and
+// points the record at the copy; nothing for a record that keeps no original.
+void start_from_original(catalogue::SequenceRecord& record, std::size_t sequence_index,
+                         const document::NodeList& document_sequences) {
+  if (!record.original) {
+    return;
+  }
+  const std::optional<document::Node> target =
+      target_of(record, sequence_index, document_sequences);
+  if (!target) {
+    trace::line("the sequence " + record.name + " is no longer in the document");
+    return;
+  }
+  const document::Node fresh = record.original->deep_copy();
+  target->insert_after(fresh);
+  target->remove();
+  record.sequence = fresh;
+}
+
 // Disables and copies every sequence's camera audio tracks, counts the
-// clipitems to work on and starts the progress over them.
-void prepare_camera_tracks(SequenceSyncInput& input, SequenceSyncResult& result,
-                           OperationHost& host) {
+// clipitems to work on and starts the progress over them. Returns each
+// sequence's distinct camera track copies.
+std::vector<std::vector<document::Node>> prepare_camera_tracks(
+    SequenceSyncInput& input, const document::NodeList& document_sequences,
+    SequenceSyncResult& result, OperationHost& host) {
   host.progress_wait(disabling_text);
-  for (catalogue::SequenceRecord& record : input.sequences) {
-    const CameraTrackPreparation preparation =
+  std::vector<std::vector<document::Node>> camera_tracks;
+  for (std::size_t index = 0; index < input.sequences.size(); ++index) {
+    catalogue::SequenceRecord& record = input.sequences[index];
+    start_from_original(record, index, document_sequences);
+    CameraTrackPreparation preparation =
         prepare_camera_audio_tracks(record, input.camera_audio_tracks);
     result.total_clips_to_work_on += preparation.clipitems_to_work_on;
+    camera_tracks.push_back(std::move(preparation.unique_tracks));
   }
   result.progress_length = result.total_clips_to_work_on * 2 +
                            result.total_clips_to_work_on * result.multi_track_audio_tracks;
   trace::line("progress length: " + std::to_string(result.progress_length));
   host.progress_start(disabling_text, result.progress_length);
+  return camera_tracks;
 }
 
 // Files a clipitem's match under the report's found or not-found lines.
@@ -119,14 +125,22 @@ void file_match(ClipitemMatch& match, SequenceReportLines& lines, SequenceSyncRe
   }
 }
 
+// The record's sequence with its distinct camera track copies (detached, in
+// the sequence's document), the highest-numbered first.
+struct SequenceWork {
+  catalogue::SequenceRecord& record;
+  std::size_t sequence_index = 0;
+  const std::vector<document::Node>& camera_tracks;
+};
+
 // The first phase: every clipitem of the record's camera track copies finds
 // its own sound.
-TrackSounds find_clipitem_sounds(catalogue::SequenceRecord& record,
-                                 const FirstPositions& audio_records, SequenceRun& run) {
+TrackSounds find_clipitem_sounds(const SequenceWork& work, const FirstPositions& audio_records,
+                                 SequenceRun& run) {
   trace::line("\n\n1. FINDING MATCHING AUDIO");
   std::int64_t clip_counter = 0;
   TrackSounds sounds;
-  for (const document::Document& track : record.unique_camera_audio_tracks) {
+  for (const document::Node& track : work.camera_tracks) {
     std::vector<std::optional<ClipitemSound>>& track_sounds = sounds.emplace_back();
     for (const document::Node& clipitem : track.select_all("clipitem")) {
       ++clip_counter;
@@ -135,7 +149,7 @@ TrackSounds find_clipitem_sounds(catalogue::SequenceRecord& record,
         run.host.progress_message("Finding Audio for Clip " + std::to_string(clip_counter) +
                                   " of the Sequence... \n");
       }
-      MatchingInput matching{record, audio_records, run.input.pictures,
+      MatchingInput matching{work.record, audio_records, run.input.pictures,
                              run.searches.of(clipitem, run.lookups, run.input.pictures),
                              run.lookups};
       ClipitemMatch match = find_matching_audio(clipitem, matching);
@@ -150,21 +164,19 @@ TrackSounds find_clipitem_sounds(catalogue::SequenceRecord& record,
 
 // The second phase: each camera track copy becomes a prototype of its new
 // tracks. Returns, track by track, the channels of the transitions kept.
-std::vector<std::vector<std::int64_t>> make_prototypes(catalogue::SequenceRecord& record,
-                                                       std::size_t sequence_index,
+std::vector<std::vector<std::int64_t>> make_prototypes(const SequenceWork& work,
                                                        const FirstPositions& audio_records,
                                                        const TrackSounds& sounds,
                                                        SequenceRun& run) {
   trace::line("\n\n2. CREATING PROTOTYPE AUDIO TRACKS");
   std::int64_t clip_counter = 0;
-  PrototypeInput prototype{record,        sequence_index,
+  PrototypeInput prototype{work.record,   work.sequence_index,
                            audio_records, run.lookups.clipitems,
                            clip_counter,  run.result.multi_track_audio_tracks};
   std::vector<std::vector<std::int64_t>> transition_channels;
-  for (std::size_t track_index = 0; track_index < record.unique_camera_audio_tracks.size();
-       ++track_index) {
-    PrototypeResult made = create_prototype_audio_tracks(
-        record.unique_camera_audio_tracks[track_index], sounds[track_index], prototype, run.host);
+  for (std::size_t track_index = 0; track_index < work.camera_tracks.size(); ++track_index) {
+    PrototypeResult made = create_prototype_audio_tracks(work.camera_tracks[track_index],
+                                                         sounds[track_index], prototype, run.host);
     for (std::string& line : made.problem_lines) {
       run.lines.problems.push_back(std::move(line));
     }
@@ -173,71 +185,42 @@ std::vector<std::vector<std::int64_t>> make_prototypes(catalogue::SequenceRecord
   return transition_channels;
 }
 
-// The third phase: each prototype enters the audio section of the working
-// copy `sequence` once per sound channel.
-void add_tracks(catalogue::SequenceRecord& record, std::size_t sequence_index,
-                const document::Node& sequence, const TrackSounds& sounds,
+// The third phase: each prototype enters the audio section of the record's
+// sequence once per sound channel.
+void add_tracks(const SequenceWork& work, const TrackSounds& sounds,
                 const std::vector<std::vector<std::int64_t>>& transition_channels,
                 SequenceRun& run) {
-  const std::optional<document::Node> audio_section = audio_section_of(sequence);
+  const std::optional<document::Node> audio_section = audio_section_of(*work.record.sequence);
   if (!audio_section) {
     return;
   }
   std::int64_t track_counter = 0;
-  NewTracksInput tracks{record,
-                        sequence_index,
+  NewTracksInput tracks{work.sequence_index,
                         *audio_section,
                         run.input.sounds.files,
                         run.lookups.files,
                         run.result.multi_track_audio_tracks,
                         track_counter};
-  for (std::size_t track_index = 0; track_index < record.unique_camera_audio_tracks.size();
-       ++track_index) {
-    const NewTracksResult added =
-        add_new_audio_tracks({record.unique_camera_audio_tracks[track_index], sounds[track_index],
-                              transition_channels[track_index]},
-                             tracks, run.host);
+  for (std::size_t track_index = 0; track_index < work.camera_tracks.size(); ++track_index) {
+    const NewTracksResult added = add_new_audio_tracks(
+        {work.camera_tracks[track_index], sounds[track_index], transition_channels[track_index]},
+        tracks, run.host);
     run.result.clipitems_placed += added.clipitems_placed;
   }
 }
 
-// Writes the working copy `sequence` over the record's element in the loaded
-// document; the record's element reference follows the element written.
-void write_over_record(catalogue::SequenceRecord& record, std::size_t sequence_index,
-                       const document::Node& sequence, const document::NodeList& document_sequences,
-                       const document::Document& xml) {
-  const std::optional<document::Node> target =
-      target_of(record, sequence_index, document_sequences);
-  if (!target) {
-    trace::line("the sequence " + record.name + " is no longer in the document: not written");
-    return;
-  }
-  if (const std::optional<document::Node> written = write_back(xml, *target, sequence)) {
-    if (record.sequence) {
-      record.sequence = written;
-    }
-  }
-}
-
-// Syncs one catalogued sequence that holds a working copy: its phases in
-// order, then the write-back, which consumes the working copy.
-void sync_sequence(std::size_t sequence_index, const document::NodeList& document_sequences,
-                   SequenceRun& run) {
-  catalogue::SequenceRecord& record = run.input.sequences[sequence_index];
-  const FirstPositions audio_records = audio_records_by_file(record.unique_audio_clips);
+// Syncs one catalogued sequence in its own document: its phases in order;
+// the camera track copies are spent.
+void sync_sequence(const SequenceWork& work, SequenceRun& run) {
+  const FirstPositions audio_records = audio_records_by_file(work.record.unique_audio_clips);
   run.lines.sequence_worked_on = true;
 
-  const TrackSounds sounds = find_clipitem_sounds(record, audio_records, run);
+  const TrackSounds sounds = find_clipitem_sounds(work, audio_records, run);
   const std::vector<std::vector<std::int64_t>> transition_channels =
-      make_prototypes(record, sequence_index, audio_records, sounds, run);
+      make_prototypes(work, audio_records, sounds, run);
 
   trace::line("\n\n3. ADDING NEW AUDIO TRACKS");
-  const std::optional<document::Node> sequence = record.sequence_working_copy->root();
-  if (sequence) {
-    add_tracks(record, sequence_index, *sequence, sounds, transition_channels, run);
-    write_over_record(record, sequence_index, *sequence, document_sequences, run.input.xml);
-  }
-  record.sequence_working_copy.reset();
+  add_tracks(work, sounds, transition_channels, run);
   run.host.progress_advance();
 }
 
@@ -249,15 +232,23 @@ SequenceSyncResult sync_sequences(SequenceSyncInput& input, OperationHost& host)
   SequenceReportLines lines;
   const document::NodeList document_sequences = input.xml.select_all("sequence");
 
-  prepare_camera_tracks(input, result, host);
+  const std::vector<std::vector<document::Node>> camera_tracks =
+      prepare_camera_tracks(input, document_sequences, result, host);
 
   SequenceLookups lookups(input.xml, input.sounds.files, input.pictures, input.sounds.sounds);
   ClipitemSearches searches(input.sounds, input.offsets);
   SequenceRun run{input, lookups, lines, result, host, searches};
   for (std::size_t sequence_index = 0; sequence_index < input.sequences.size(); ++sequence_index) {
-    if (input.sequences[sequence_index].sequence_working_copy) {
-      sync_sequence(sequence_index, document_sequences, run);
+    catalogue::SequenceRecord& record = input.sequences[sequence_index];
+    if (record.sequence) {
+      sync_sequence({record, sequence_index, camera_tracks[sequence_index]}, run);
     }
+    // Nothing points into the copies once their tracks are added.
+    document::NodeList spent;
+    for (const document::Node& track : camera_tracks[sequence_index]) {
+      spent.push_back(track);
+    }
+    spent.erase();
   }
 
   result.camera_file_offsets = searches.camera_file_offsets();
@@ -265,8 +256,8 @@ SequenceSyncResult sync_sequences(SequenceSyncInput& input, OperationHost& host)
   trace::line("\n\n\nREPORT:");
   trace::line(result.report.message);
   trace::line(result.report.text);
-  // Written back with their names restored, the sequences hold no renamed
-  // link: only a document that had such names of its own is copied here.
+  // Only a document that had links spelt `linky_dinky` of its own is copied
+  // here, with those written `link`.
   if (input.document_is_output && !document::serializes_with(input.xml, "linky_dinky>")) {
     result.new_xml_made = false;
     return result;

@@ -1,9 +1,9 @@
 #pragma once
-// The sequence sync run: for every catalogued sequence, its camera audio
-// tracks are disabled and copied, each clipitem on the copies finds its bin
-// sound clip, the copies become prototypes and enter the sequence once per
-// sound channel, and the working copy is written over the sequence in the
-// loaded document. The run leaves the report and the output text.
+// The sequence sync run: every catalogued sequence is synced where it stands
+// in the loaded document. Its camera audio tracks are disabled and copied,
+// each clipitem on the copies finds its bin sound clip, the copies become
+// prototypes and enter the sequence once per sound channel. The run leaves
+// the report and, when asked, the output text.
 
 #include <cstdint>
 #include <optional>
@@ -24,10 +24,11 @@
 namespace pairloom::sequences {
 
 struct SequenceSyncInput {
-  // The loaded document: each sequence is written back into it.
+  // The loaded document: each sequence is synced in it.
   document::Document& xml;
-  // Worked on in order; each gains its camera track copies, its working copy
-  // is consumed and its element reference follows the element written.
+  // Worked on in order, each on its own element (a record that keeps its
+  // original starts from a fresh copy of it, and its element reference
+  // follows that copy).
   std::vector<catalogue::SequenceRecord>& sequences;
   const std::vector<catalogue::ClipRecord>& pictures;
   // The bin sound clips (never changed here), the media files, the timecode
@@ -43,14 +44,15 @@ struct SequenceSyncInput {
   // Offsets by camera and day, over the search's offset; none: every clip
   // item slips its sound by the search's offset.
   const catalogue::PictureOffsets* offsets = nullptr;
-  // The caller writes `xml` itself when it holds no renamed link: the run
-  // then makes no `new_xml`.
+  // The caller writes `xml` itself when it holds no link spelt `linky_dinky`:
+  // the run then makes no `new_xml`.
   bool document_is_output = false;
 };
 
 struct SequenceSyncResult {
   SyncReport report;
-  // The whole document after the run, with every link named `link` again;
+  // The whole document after the run, with every link spelt `linky_dinky`
+  // written `link`;
   // not made (and empty) when `new_xml_made` is false: `xml` is the output.
   std::string new_xml;
   bool new_xml_made = true;
@@ -76,12 +78,5 @@ struct SequenceSyncResult {
 // `text` with every "<linky_dinky>" written "<link>" and every
 // "</linky_dinky>" written "</link>".
 [[nodiscard]] std::string with_links_restored(std::string text);
-
-// Writes the working copy `sequence` over `target` in `xml` (links named
-// `link` again) and returns the element written; none when `target` is not
-// in a tree.
-[[nodiscard]] std::optional<document::Node> write_back(const document::Document& xml,
-                                                       const document::Node& target,
-                                                       const document::Node& sequence);
 
 }  // namespace pairloom::sequences

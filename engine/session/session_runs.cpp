@@ -309,10 +309,12 @@ SequenceSyncResult run_sequence_sync(const Session& session, document::Document&
   sequences::SequenceSyncResult run = sequences::sync_sequences(input, host);
   proof_settings.camera_file_offsets = std::move(run.camera_file_offsets);
   if (!settings.offset_rules.empty()) {
-    // Known only once the clip items are matched: the text is written again
-    // with them.
+    // Known only once the clip items are matched: a text the run made is
+    // written again with them.
     proof::append_camera_offsets(xml, proof::camera_offset_records(proof_settings));
-    run.new_xml = sequences::with_links_restored(xml.serialize());
+    if (run.new_xml_made) {
+      run.new_xml = sequences::with_links_restored(xml.serialize());
+    }
   }
   prepend_warning(session, run.report);
   run.report.text += settings_section(settings, RunKind::sequence);

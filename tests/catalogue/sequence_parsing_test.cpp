@@ -71,16 +71,14 @@ TEST_F(SequenceParsing, OneRecordPerDistinctFileInTrackThenDocumentOrder) {
   EXPECT_EQ(clips[2].file_id, "f4");  // a reference to a file described elsewhere
 }
 
-TEST_F(SequenceParsing, WorkingCopiesAreIndependentAndRenameLinks) {
+TEST_F(SequenceParsing, EngineKeepsAnIndependentOriginal) {
   parse();
   auto& sequence = engine.sequences.at(0);
-  ASSERT_TRUE(sequence.sequence_markup && sequence.sequence_working_copy);
-  EXPECT_TRUE(sequence.sequence_markup->all_matches("//link").empty());
-  EXPECT_EQ(sequence.sequence_markup->all_matches("//linky_dinky").size(), 1U);
-  EXPECT_EQ(sequence.sequence_markup->root()->name(), "sequence");
+  ASSERT_TRUE(sequence.sequence && sequence.original);
+  EXPECT_FALSE(sequence.original->parent());
+  EXPECT_EQ(sequence.original->serialize(), sequence.sequence->serialize());
 
-  sequence.sequence_markup->first_match("//name")->set_text_content("changed");
-  EXPECT_EQ(sequence.sequence_working_copy->first_match("//name")->text_content(), "Edit & Cut");
+  sequence.original->select_first("name")->set_text_content("changed");
   EXPECT_EQ(engine.xml->first_match("//sequence/name")->text_content(), "Edit & Cut");
 }
 
@@ -135,12 +133,6 @@ TEST_F(SequenceParsing, SequenceWithoutNameOrTimecode) {
   // No bins, no sound clips: refused as data.
   ASSERT_TRUE(engine.refusal);
   EXPECT_EQ(engine.refusal->title, "No Audio Clips in the Bins");
-}
-
-TEST(WorkingCopyText, RenamesOnlyPlainLinkTagsAndDropsTheDeclaration) {
-  EXPECT_EQ(catalogue::working_copy_text(
-                "<?xml version=\"1.0\"?><s><link><a/></link><link x=\"1\"/><linkclipref/></s>"),
-            "<s><linky_dinky><a/></linky_dinky><link x=\"1\"/><linkclipref/></s>");
 }
 
 }  // namespace

@@ -12,15 +12,15 @@
 namespace pairloom::sequences {
 namespace {
 
-// A track copy whose clipitems refer to the files named (an empty name: a
-// clipitem without a file).
-document::Document track_of(const std::vector<std::string>& files) {
+// A detached track copy in `doc` whose clipitems refer to the files named (an
+// empty name: a clipitem without a file).
+document::Node track_of(const document::Document& doc, const std::vector<std::string>& files) {
   std::string text = "<track>";
   for (const std::string& file : files) {
     text += file.empty() ? "<clipitem><name>x</name></clipitem>"
                          : "<clipitem><name>x</name><file id=\"" + file + "\"/></clipitem>";
   }
-  return document::Document::parse(text + "</track>").document;
+  return *doc.parse_fragment(text + "</track>").first();
 }
 
 TEST(CameraTracks, CountIsClampedToTheTracksThatExist) {
@@ -65,9 +65,10 @@ TEST(CameraTracks, RepeatedNeighboursAreDropped) {
       {"one camera track", {{"a"}}, {0}, 0},
   };
   for (const Case& c : cases) {
-    std::vector<document::Document> copies;
+    const document::Document doc = document::Document::parse("<sequence/>").document;
+    std::vector<document::Node> copies;
     for (const Files& files : c.copies) {
-      copies.push_back(track_of(files));
+      copies.push_back(track_of(doc, files));
     }
     std::vector<std::string> kept_texts;
     for (const std::size_t position : c.kept) {
@@ -75,7 +76,7 @@ TEST(CameraTracks, RepeatedNeighboursAreDropped) {
     }
     EXPECT_EQ(drop_repeated_camera_tracks(copies), c.counted) << c.name;
     std::vector<std::string> texts;
-    for (const document::Document& copy : copies) {
+    for (const document::Node& copy : copies) {
       texts.push_back(copy.serialize());
     }
     EXPECT_EQ(texts, kept_texts) << c.name;

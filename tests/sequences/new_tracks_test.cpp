@@ -44,8 +44,7 @@ TEST(NewTracks, OneTrackPerChannel) {
     files_array[0].xml = c.mono_files ? files[1] : files[0];
     const catalogue::FileIndex file_index(files_array);
 
-    catalogue::SequenceRecord sequence;
-    sequence.sequence_working_copy =
+    const document::Document sequence =
         document::Document::parse(
             "<sequence><media><audio><out>-1</out><track><enabled>FALSE</enabled></track></audio>"
             "</media></sequence>")
@@ -65,12 +64,13 @@ TEST(NewTracks, OneTrackPerChannel) {
             "<trackindex>1</trackindex></sourcetrack></clipitem><clipitem id=\"gone\"/></track>")
             .document;
     std::int64_t track_counter = 0;
-    const auto audio = sequence.sequence_working_copy->select_first("audio");
-    NewTracksInput input{sequence,     0, *audio, files_array, file_index, c.tracks_per_prototype,
-                         track_counter};
+    const auto audio = sequence.select_first("audio");
+    NewTracksInput input{0, *audio, files_array, file_index, c.tracks_per_prototype, track_counter};
     OperationHost host;
+    const std::string prototype_before = prototype.serialize();
     const NewTracksResult result =
-        add_new_audio_tracks({prototype, sounds, no_transitions}, input, host);
+        add_new_audio_tracks({*prototype.root(), sounds, no_transitions}, input, host);
+    EXPECT_EQ(prototype.serialize(), prototype_before) << c.name;
 
     // A channel the sound lacks gets no track at all.
     const document::NodeList tracks = audio->select_all("track");

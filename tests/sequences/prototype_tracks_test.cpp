@@ -24,7 +24,7 @@ std::string clipitem(const std::string& file, std::int64_t in, std::int64_t out,
          "</start><end>" + end + "</end><syncoffset>7</syncoffset><file id=\"" + file +
          "\"><name>cam.mov</name></file><sourcetrack><mediatype>audio</mediatype>"
          "<trackindex>1</trackindex></sourcetrack><outputchannelindex>1</outputchannelindex>"
-         "<linky_dinky><linkclipref>old</linkclipref></linky_dinky>"
+         "<link><linkclipref>old</linkclipref></link>"
          "<labels><label>Good</label></labels></clipitem>";
 }
 
@@ -32,6 +32,12 @@ struct Fixture {
   catalogue::SequenceRecord sequence;
   document::Document lookups_document = document::Document::parse("<xmeml/>").document;
   catalogue::ClipitemIndex clipitems{lookups_document};
+  // The sound clip's links, as a bin holds them.
+  document::Document links =
+      document::Document::parse(
+          "<x><link><linkclipref>a</linkclipref><trackindex>1</trackindex></link>"
+          "<link><linkclipref>b</linkclipref><trackindex>2</trackindex></link></x>")
+          .document;
   std::int64_t clip_counter = 0;
   std::int64_t multi_track_audio_tracks = 2;
   ClipitemSound own;
@@ -52,10 +58,7 @@ struct Fixture {
     sound.clip_id = "A001";
     sound.name = "A001.wav";
     sound.number_of_audio_tracks = channels;
-    const document::ParsedDocument links = document::Document::parse(
-        "<x><link><linkclipref>a</linkclipref><trackindex>1</trackindex></link>"
-        "<link><linkclipref>b</linkclipref><trackindex>2</trackindex></link></x>");
-    sound.link_nodes = links.document.select_all("link");
+    sound.link_nodes = links.select_all("link");
     own = ClipitemSound{sound_clip_of(sound), syncoffset, duration};
   }
 
@@ -67,7 +70,7 @@ struct Fixture {
     const FirstPositions records = audio_records_by_file(sequence.unique_audio_clips);
     PrototypeInput input{sequence, 0, records, clipitems, clip_counter, multi_track_audio_tracks};
     OperationHost host;
-    PrototypeResult result = create_prototype_audio_tracks(track, sounds, input, host);
+    PrototypeResult result = create_prototype_audio_tracks(*track.root(), sounds, input, host);
     return {std::move(track), std::move(result)};
   }
   std::pair<document::Document, PrototypeResult> run(const std::string& items, std::size_t count) {
@@ -292,11 +295,13 @@ TEST(PrototypeTracks, NewIdentifiersLinksAndValues) {
   const document::Node& fourth = clipitems[3];
   EXPECT_EQ(fourth.attribute("id"), "A00103");
   std::vector<std::string> references;
-  for (const document::Node& reference : fourth.select_all("linky_dinky/linkclipref")) {
+  for (const document::Node& reference : fourth.select_all("link/linkclipref")) {
     references.push_back(reference.text_content());
   }
+  // The camera clipitem's own link is gone; the sound clip's are copied.
   EXPECT_EQ(references, (std::vector<std::string>{"A001031", "A001032"}));
-  EXPECT_TRUE(fourth.select_all("linky_dinky/trackindex").empty());
+  EXPECT_TRUE(fourth.select_all("link/trackindex").empty());
+  EXPECT_EQ(fixture.links.select_first("link/linkclipref")->text_content(), "a");
   EXPECT_EQ(fourth.select_first("name")->text_content(), "A001.wav");
   EXPECT_EQ(fourth.select_first("rate/timebase")->text_content(), "25");
   EXPECT_EQ(fourth.select_first("rate/ntsc")->text_content(), "FALSE");

@@ -66,9 +66,10 @@ TEST(SequenceSync, CutSequenceOnTwoCameraTracksTrackByTrack) {
             "30 frames (00:00:01:05)\n\n");
   // A1 and A2 hold the same files: one distinct camera track, A2's copy.
   EXPECT_EQ(engine.total_clips_to_work_on, 3);
-  EXPECT_EQ(engine.sequences[0].unique_camera_audio_tracks.size(), 1U);
   EXPECT_EQ(engine.multi_track_audio_tracks, 2);
-  EXPECT_FALSE(engine.sequences[0].sequence_working_copy);
+  // The record points at the synced sequence in the engine's document.
+  ASSERT_TRUE(engine.sequences[0].sequence && engine.sequences[0].sequence->parent());
+  EXPECT_EQ(engine.sequences[0].sequence->child_element("name")->text_content(), "Scene 5 Synced");
 
   EXPECT_EQ(engine.new_xml->find("linky_dinky"), std::string::npos);
   const document::ParsedDocument output = document::Document::parse(*engine.new_xml);
