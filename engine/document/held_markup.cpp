@@ -66,6 +66,26 @@ void link_between(xmlNodePtr parent, xmlNodePtr prev, xmlNodePtr next, xmlNodePt
   }
 }
 
+// Links the held node `held` in the place of the siblings `first` to `last`
+// and frees them.
+void put_in_place_of(xmlNodePtr first, xmlNodePtr last, xmlNodePtr held) {
+  xmlNodePtr parent = first->parent;
+  xmlNodePtr prev = first->prev;
+  xmlNodePtr next = last->next;
+  first->prev = nullptr;
+  last->next = nullptr;
+  held->parent = parent;
+  link_between(parent, prev, next, held, held);
+  for (xmlNodePtr node = first; node != nullptr;) {
+    xmlNodePtr following = node->next;
+    node->parent = nullptr;
+    node->prev = nullptr;
+    node->next = nullptr;
+    xmlFreeNode(node);
+    node = following;
+  }
+}
+
 // Every held node below `scope`, in document order.
 std::vector<xmlNodePtr> held_nodes_below(xmlNodePtr scope) {
   std::vector<xmlNodePtr> held;
@@ -103,20 +123,7 @@ bool hold_as_markup(const NodeList& nodes) {
     return false;
   }
   held->name = xmlStringTextNoenc;
-  held->parent = first->parent;
-  xmlNodePtr prev = first->prev;
-  xmlNodePtr next = last->next;
-  first->prev = nullptr;
-  last->next = nullptr;
-  link_between(first->parent, prev, next, held, held);
-  for (xmlNodePtr node = first; node != nullptr;) {
-    xmlNodePtr following = node->next;
-    node->parent = nullptr;
-    node->prev = nullptr;
-    node->next = nullptr;
-    xmlFreeNode(node);
-    node = following;
-  }
+  put_in_place_of(first, last, held);
   return true;
 }
 
@@ -156,20 +163,7 @@ ReadableMarkup::ReadableMarkup(const Node& scope) {
 
 ReadableMarkup::~ReadableMarkup() {
   for (auto thawed = thawed_.rbegin(); thawed != thawed_.rend(); ++thawed) {
-    xmlNodePtr parent = thawed->first->parent;
-    xmlNodePtr prev = thawed->first->prev;
-    xmlNodePtr next = thawed->last->next;
-    thawed->first->prev = nullptr;
-    thawed->last->next = nullptr;
-    link_between(parent, prev, next, thawed->held, thawed->held);
-    for (xmlNodePtr node = thawed->first; node != nullptr;) {
-      xmlNodePtr following = node->next;
-      node->parent = nullptr;
-      node->prev = nullptr;
-      node->next = nullptr;
-      xmlFreeNode(node);
-      node = following;
-    }
+    put_in_place_of(thawed->first, thawed->last, thawed->held);
   }
 }
 
