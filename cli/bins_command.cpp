@@ -119,6 +119,9 @@ ExitStatus sync_bins(const BinsOptions& options, const CommandContext& context) 
   }
   pairloom::session::SyncSettings settings = settings_of(options);
   settings.picks = std::move(std::get<std::vector<pairloom::session::ClipPick>>(picks));
+  // Of what the command line writes, only the JSON report names each clip's
+  // candidate sounds.
+  settings.name_candidate_sounds = !options.sync.outputs.json.empty();
   if (by_sound_of(options) != pairloom::session::BySound::off &&
       !pairloom::session::sound_sync_available()) {
     std::cerr << "tandrel: this tandrel cannot sync by sound: it was built without FFmpeg's "

@@ -277,7 +277,7 @@ class BinSyncRun {
     const bool timecode_ignored = input_.by_sound.mode == SoundSyncMode::only;
     if (!timecode_ignored) {
       at_hand.candidates = find_audio_candidates(search, picture);
-      at_hand.candidate_sounds = sounds_named(search, at_hand.candidates, picture);
+      name_candidates(at_hand, search);
     }
     if (const auto pick = picks_.by_picture.find(position);
         pick != picks_.by_picture.end() && sync_picked(at_hand, pick->second)) {
@@ -511,6 +511,13 @@ class BinSyncRun {
     return true;
   }
 
+  // The candidates as a reader of the outcomes is shown them, when one is.
+  void name_candidates(PictureAtHand& at_hand, const SoundSearch& search) const {
+    if (options_.name_candidate_sounds) {
+      at_hand.candidate_sounds = sounds_named(search, at_hand.candidates, at_hand.record);
+    }
+  }
+
   // The picture placed by its camera's sound: a merged clip written as a
   // timecode sync at the offset found would write it, or the reason there is
   // none.
@@ -523,7 +530,7 @@ class BinSyncRun {
                                      found.syncoffset, options_.trim);
     }
     at_hand.candidates = found.candidates;
-    at_hand.candidate_sounds = sounds_named(search_at(at_hand.offset), found.candidates, picture);
+    name_candidates(at_hand, search_at(at_hand.offset));
     if (!timing) {
       const std::string why =
           found.sound ? "the offset found cannot be written with its timecodes" : found.reason;

@@ -45,6 +45,9 @@ struct BinSyncOptions {
   // Hold each multiclip's angles as their markup once it is made
   // (MulticlipInput::hold_angles_as_markup).
   bool hold_angles_as_markup = false;
+  // Name every candidate sound in the outcomes (ClipOutcome::candidate_sounds)
+  // for a reader that shows them; without it only their positions are kept.
+  bool name_candidate_sounds = true;
   bool from_premiere = false;  // the file was written by Premiere Pro
   // Sound picked by hand: a picked pair is synced by its timecodes whatever
   // the search would choose; a pick that cannot be is refused in the report.

@@ -17,6 +17,7 @@ bins::BinSyncOptions bin_sync_options(const SyncSettings& settings,
   options.multiclips_within_bin = settings.multiclips_within_bin;
   options.from_premiere = from_premiere;
   options.picks = settings.picks;
+  options.name_candidate_sounds = settings.name_candidate_sounds;
   return options;
 }
 

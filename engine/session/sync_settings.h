@@ -94,6 +94,10 @@ struct SyncSettings {
   // Sound picked by hand (bin syncing): each pair is synced by its timecodes
   // whatever the search would choose; the last pick of a picture holds.
   std::vector<ClipPick> picks;
+  // Name every candidate sound of each clip in the run's outcomes, for a
+  // reader that shows them (the window's details, the JSON report); a run
+  // whose outcomes nobody reads them from keeps only their positions.
+  bool name_candidate_sounds = true;
 
   friend bool operator==(const SyncSettings&, const SyncSettings&) = default;
 };

@@ -56,7 +56,8 @@ TEST_F(UnsyncedReasons, EveryKindOfMissAndTheSettings) {
   const ProgramRun run =
       run_tandrel("bins -q --offset 0 " + shell_quoted(project.string()) + " -o " +
                       shell_quoted((scratch_ / "out.xml").string()) + " --report " +
-                      shell_quoted((scratch_ / "report.txt").string()),
+                      shell_quoted((scratch_ / "report.txt").string()) + " --json " +
+                      shell_quoted((scratch_ / "report.json").string()),
                   scratch_);
   ASSERT_EQ(run.status, 0) << run.err;
   const std::string report = file_text(scratch_ / "report.txt");
@@ -91,6 +92,11 @@ TEST_F(UnsyncedReasons, EveryKindOfMissAndTheSettings) {
             "New bins: bins with synced clips\nMulticlips: off\n");
   // The settings are the report's last section.
   EXPECT_EQ(report.size() - report.rfind("Settings:\n"), section(report, "Settings:").size() + 1);
+  // The report for programs names the candidates of the clip none of them won.
+  const std::string json = file_text(scratch_ / "report.json");
+  for (const char* part : {"\"name\": \"C1.wav\"", "\"name\": \"C2.wav\""}) {
+    EXPECT_NE(json.find(part), std::string::npos) << part << "\n" << json;
+  }
 }
 
 TEST_F(UnsyncedReasons, EveryKindOfMissOfASequenceClipItem) {
