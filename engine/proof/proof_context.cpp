@@ -59,8 +59,12 @@ std::string frames_text(double value) {
 }
 
 std::unordered_set<std::string> clipitem_ids(const document::Node& scope) {
+  return clipitem_ids(scope.select_all("clipitem"));
+}
+
+std::unordered_set<std::string> clipitem_ids(const document::NodeList& clipitems) {
   std::unordered_set<std::string> ids;
-  for (const document::Node& clipitem : scope.select_all("clipitem")) {
+  for (const document::Node& clipitem : clipitems) {
     if (const std::optional<std::string> id = clipitem.attribute("id")) {
       ids.insert(*id);
     }
@@ -93,7 +97,12 @@ void check_links(const ProofContext& context, const document::NodeList& referenc
 
 void check_files(const ProofContext& context, const document::Node& element,
                  const std::string& label) {
-  for (const document::Node& file : element.select_all("file")) {
+  check_files(context, element.select_all("file"), label);
+}
+
+void check_files(const ProofContext& context, const document::NodeList& files,
+                 const std::string& label) {
+  for (const document::Node& file : files) {
     const std::string id = file.attribute("id").value_or("");
     if (!context.index.file_description(id) && !context.input.lacks_file(id)) {
       context.add(label, "file \"" + id + "\"", "a full description in the project", "none");

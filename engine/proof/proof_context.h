@@ -90,6 +90,8 @@ struct TimecodeStart {
 
 // The ids of every clipitem below `scope`.
 [[nodiscard]] std::unordered_set<std::string> clipitem_ids(const document::Node& scope);
+// The ids of `clipitems`, the clipitems already found.
+[[nodiscard]] std::unordered_set<std::string> clipitem_ids(const document::NodeList& clipitems);
 
 // Every `linkclipref` that `links_path` reaches from `element` names one of
 // `ids` (a finding names the clipitem holding the link, "of " + `label`); every `file` below
@@ -102,6 +104,9 @@ void check_links(const ProofContext& context, const document::NodeList& referenc
                  const std::unordered_set<std::string>& ids, const std::string& label,
                  std::string_view scope_name);
 void check_files(const ProofContext& context, const document::Node& element,
+                 const std::string& label);
+// The same for `files`, the `file` elements already found.
+void check_files(const ProofContext& context, const document::NodeList& files,
                  const std::string& label);
 
 // An `in`/`out` pair: both unset (-1), or 0 <= in <= out; `out` also at most

@@ -237,8 +237,8 @@ TEST_F(WrittenProjects, FaultsMadeByHandAreFound) {
 }
 
 // In multiclips: a link of the multiclip clip's own that names no clip item of
-// its, and a timing reset missed inside an angle; also with the angles held as
-// their markup.
+// its, a timing reset missed inside an angle and a file inside an angle that
+// the project describes nowhere; also with the angles held as their markup.
 TEST_F(WrittenProjects, FaultsMadeByHandInMulticlipsAreFound) {
   const std::string dailies =
       written("bins", source_root / "examples/dailies/dailies.xml", "--multiclips 4");
@@ -250,6 +250,12 @@ TEST_F(WrittenProjects, FaultsMadeByHandInMulticlipsAreFound) {
       {"a sync offset left inside an angle", false, "<end>1882</end><syncoffset>0</syncoffset>",
        "<end>1882</end><syncoffset>5</syncoffset>", multiclip.c_str(),
        "syncoffset: expected 0, found 5"},
+      {"a file inside the second angle described nowhere", false,
+       "<end>1882</end>\n\t\t\t\t\t\t\t\t\t\t\t<masterclipid>B001C0015</masterclipid>\n"
+       "\t\t\t\t\t\t\t\t\t\t\t<file id=\"B001C001 2\"/>",
+       "<end>1882</end>\n\t\t\t\t\t\t\t\t\t\t\t<masterclipid>B001C0015</masterclipid>\n"
+       "\t\t\t\t\t\t\t\t\t\t\t<file id=\"B001C001 9\"/>",
+       multiclip.c_str(), "file \"B001C001 9\": expected a full description in the project"},
   };
   for (const Breakage& breakage : breakages) {
     SCOPED_TRACE(breakage.name);
@@ -261,16 +267,27 @@ TEST_F(WrittenProjects, FaultsMadeByHandInMulticlipsAreFound) {
   }
 }
 
-// A dangling link inside a multiclip's angle is found, also when the angles
-// are held as their markup.
+// A dangling link inside a multiclip's angle is found and named by its angle,
+// also when the angles are held as their markup.
 TEST_F(WrittenProjects, FaultsInsideAnglesAreFound) {
-  const std::string broken = replaced_once(
-      written("bins", source_root / "examples/dailies/dailies.xml", "--multiclips 4"),
-      "<linkclipref>A001C001 3541</linkclipref>", "<linkclipref>A001C001 3549</linkclipref>");
-  const std::string lines = all_lines(findings_of(broken));
-  EXPECT_NE(lines.find("angle 1 (clip \"A001C00154\") of multiclip clip"), std::string::npos)
-      << lines;
-  EXPECT_EQ(all_lines(findings_with_held_tracks(broken)), lines);
+  const std::string dailies =
+      written("bins", source_root / "examples/dailies/dailies.xml", "--multiclips 4");
+  struct InAngle {
+    const char* from;
+    const char* to;
+    const char* angle;
+  };
+  for (const InAngle& fault :
+       {InAngle{"<linkclipref>A001C001 3541</linkclipref>",
+                "<linkclipref>A001C001 3549</linkclipref>", "angle 1 (clip \"A001C00154\") of"},
+        InAngle{"<linkclipref>B001C001 3542</linkclipref>",
+                "<linkclipref>B001C001 3549</linkclipref>", "angle 2 (clip \"B001C00154\") of"}}) {
+    SCOPED_TRACE(fault.angle);
+    const std::string broken = replaced_once(dailies, fault.from, fault.to);
+    const std::string lines = all_lines(findings_of(broken));
+    EXPECT_NE(lines.find(std::string(fault.angle) + " multiclip clip"), std::string::npos) << lines;
+    EXPECT_EQ(all_lines(findings_with_held_tracks(broken)), lines);
+  }
 }
 
 TEST(RunSettingsComment, IsWrittenAndReadBack) {
