@@ -59,6 +59,15 @@ bool uses_namespaces(xmlNodePtr root) {
   return false;
 }
 
+// True when the text node `node` holds a string of the dictionary that `doc`
+// uses too, as copies and the parser keep blank text.
+bool shares_dictionary_text(xmlNodePtr node, xmlDocPtr doc) {
+  const xmlDictPtr dict = doc != nullptr ? doc->dict : nullptr;
+  return dict != nullptr && node->doc != nullptr && node->doc->dict == dict &&
+         node->content != reinterpret_cast<xmlChar*>(&node->properties) &&
+         xmlDictOwns(dict, node->content) == 1;
+}
+
 // One node without its children: elements with their attributes, whitespace
 // text from the dictionary, short text inside its node, anything else whole.
 xmlNodePtr copy_one(xmlNodePtr node, xmlDocPtr doc) {
@@ -71,6 +80,14 @@ xmlNodePtr copy_one(xmlNodePtr node, xmlDocPtr doc) {
   const std::size_t length = std::strlen(reinterpret_cast<const char*>(node->content));
   if (!fits_compactly(doc, node->content, length)) {
     return xmlDocCopyNode(node, doc, 1);
+  }
+  if (length > 0 && is_blank(node->content, length) && shares_dictionary_text(node, doc)) {
+    // The dictionary's string for this text is the one it already points to.
+    xmlNodePtr copy = xmlNewDocText(doc, nullptr);
+    if (copy != nullptr) {
+      copy->content = node->content;
+    }
+    return copy;
   }
   return new_compact_text(doc, {reinterpret_cast<const char*>(node->content), length});
 }
