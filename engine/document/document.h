@@ -73,6 +73,11 @@ class Node {
   [[nodiscard]] NodeList all_matches(std::string_view xpath) const;
   [[nodiscard]] NodeList select_all(std::string_view name_path) const;
   [[nodiscard]] std::optional<Node> select_first(std::string_view name_path) const;
+  // The elements reached from this node by child steps only: "a/b/c" selects
+  // the children named `a`, their children named `b`, then `c` (it equals
+  // `all_matches("./a/b/c")`, without evaluating XPath), in document order.
+  [[nodiscard]] NodeList select_children(std::string_view name_path) const;
+  [[nodiscard]] std::optional<Node> select_first_child(std::string_view name_path) const;
   // For each of `names`, every element of that name below this node, in
   // document order: as select_all of each name, in one walk.
   [[nodiscard]] std::vector<NodeList> select_each(const std::vector<std::string_view>& names) const;

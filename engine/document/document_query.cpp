@@ -170,6 +170,39 @@ std::vector<Node> select_names(xmlNodePtr context, const std::vector<std::string
   return nodes;
 }
 
+// Appends to `nodes` the elements reached from `parent` by child steps named
+// like `names` from `step` on, in document order; stops at the first found
+// when `first_only`.
+void select_child_steps(xmlNodePtr parent, const std::vector<std::string_view>& names,
+                        std::size_t step, bool first_only, std::vector<Node>& nodes) {
+  for (xmlNodePtr child = internal::first_child(parent); child != nullptr; child = child->next) {
+    if (!element_named(child, names[step])) {
+      continue;
+    }
+    if (step + 1 == names.size()) {
+      nodes.emplace_back(child);
+    } else {
+      select_child_steps(child, names, step + 1, first_only, nodes);
+    }
+    if (first_only && !nodes.empty()) {
+      return;
+    }
+  }
+}
+
+std::vector<Node> select_by_children(xmlNodePtr context, std::string_view name_path,
+                                     bool first_only) {
+  std::vector<std::string_view> names;
+  if (!split_names(name_path, names)) {
+    return evaluate(context, "./" + std::string(name_path), first_only);
+  }
+  std::vector<Node> nodes;
+  if (context->type == XML_ELEMENT_NODE || context->type == XML_DOCUMENT_NODE) {
+    select_child_steps(context, names, 0, first_only, nodes);
+  }
+  return nodes;
+}
+
 // The elements strictly below `context` named like each of `names`, in
 // document order, in one walk.
 std::vector<NodeList> select_each_name(xmlNodePtr context,
@@ -232,6 +265,18 @@ NodeList Node::all_matches(std::string_view xpath) const {
 
 NodeList Node::select_all(std::string_view name_path) const {
   return NodeList(select(raw_, name_path, false));
+}
+
+NodeList Node::select_children(std::string_view name_path) const {
+  return NodeList(select_by_children(raw_, name_path, false));
+}
+
+std::optional<Node> Node::select_first_child(std::string_view name_path) const {
+  std::vector<Node> nodes = select_by_children(raw_, name_path, true);
+  if (nodes.empty()) {
+    return std::nullopt;
+  }
+  return nodes.front();
 }
 
 std::vector<NodeList> Node::select_each(const std::vector<std::string_view>& names) const {

@@ -178,10 +178,11 @@ struct Angles {
 // Appends `suffix` to the ids of a clip's picture clip item and sound clip
 // items and to the text of its `linkclipref`s.
 void append_to_clip_item_ids(const Node& clip, std::string_view suffix) {
-  if (const std::optional<Node> picture_item = clip.first_match("./media/video/track/clipitem")) {
+  if (const std::optional<Node> picture_item =
+          clip.select_first_child("media/video/track/clipitem")) {
     append_to_id(*picture_item, suffix);
   }
-  for (Node sound_item : clip.all_matches("./media/audio/track/clipitem")) {
+  for (Node sound_item : clip.select_children("media/audio/track/clipitem")) {
     append_to_id(sound_item, suffix);
   }
   for (Node reference : clip.select_all("linkclipref")) {
@@ -325,7 +326,7 @@ class MulticlipRun {
   // has no sound clip item or its file is not catalogued.
   [[nodiscard]] const FileRecord* sound_file_of(const Node& merged) const {
     const std::optional<Node> sound_file =
-        merged.all_matches("./media/audio/track/clipitem/file").last();
+        merged.select_children("media/audio/track/clipitem/file").last();
     if (!sound_file) {
       return nullptr;
     }
@@ -371,7 +372,7 @@ class MulticlipRun {
                   "\" has no id; the group is skipped");
       return std::nullopt;
     }
-    if (!base.merged_clip->first_match("./media/video/track/clipitem/fielddominance")) {
+    if (!base.merged_clip->select_first_child("media/video/track/clipitem/fielddominance")) {
       trace::line("multiclip " + number + ": the merged clip of \"" + base.name +
                   "\" has no picture clip item with fielddominance; the group is skipped");
       return std::nullopt;
@@ -436,7 +437,7 @@ class MulticlipRun {
   // new id, "6" on its clip items' ids and no `defaultangle`.
   [[nodiscard]] Node new_multiclip_clip(const Node& base_clip, const std::string& new_id) const {
     Node multiclip_clip = base_clip.deep_copy();
-    if (std::optional<Node> update = multiclip_clip.first_match("./updatebehavior")) {
+    if (std::optional<Node> update = multiclip_clip.select_first_child("updatebehavior")) {
       update->set_text_content("add");
     }
     bin_children_.append_child(multiclip_clip);
@@ -454,7 +455,7 @@ class MulticlipRun {
     std::vector<std::int64_t> durations;
     for (std::size_t j = 0; j < angles.size(); ++j) {
       const Node& angle = angles[j];
-      if (const std::optional<Node> duration = angle.first_match("./duration")) {
+      if (const std::optional<Node> duration = angle.select_first_child("duration")) {
         durations.push_back(catalogue::leading_integer(duration->text_content()));
       } else {
         trace::line("multiclip " + number + ": angle " + std::to_string(j + 1) +
@@ -473,7 +474,7 @@ class MulticlipRun {
                                       const std::string& new_id, std::int64_t first_delay) {
     const Node multiclip = new_multiclip_element(multiclip_clip, number, new_id);
     if (const std::optional<Node> field_dominance =
-            multiclip_clip.first_match("./media/video/track/clipitem/fielddominance")) {
+            multiclip_clip.select_first_child("media/video/track/clipitem/fielddominance")) {
       field_dominance->insert_after(document::NodeList(
           {multiclip, multiclip_clip.new_text(" "),
            multiclip_clip.new_element("mediadelay", std::to_string(first_delay))}));
@@ -488,7 +489,7 @@ class MulticlipRun {
   // clip item's itemhistory.
   static void place_sound_media_delays(const Node& multiclip_clip, const std::string& number) {
     const document::NodeList sound_histories =
-        multiclip_clip.all_matches("./media/audio/track/clipitem/itemhistory");
+        multiclip_clip.select_children("media/audio/track/clipitem/itemhistory");
     for (Node history : sound_histories) {
       const Node reference = multiclip_clip.new_element("multiclip");
       reference.set_attribute("id", "Multiclip " + number + " ");
@@ -496,7 +497,7 @@ class MulticlipRun {
                                                multiclip_clip.new_text(" "), reference}));
     }
     if (sound_histories.empty() &&
-        !multiclip_clip.all_matches("./media/audio/track/clipitem").empty()) {
+        !multiclip_clip.select_children("media/audio/track/clipitem").empty()) {
       trace::line("multiclip " + number +
                   ": its sound clip items have no itemhistory to place their media delay after");
     }
@@ -515,7 +516,7 @@ class MulticlipRun {
       }
       angle_element.append_child(angles.copies[j]);
       if (std::optional<Node> history =
-              angle_element.first_match("./clip/media/video/track/clipitem/itemhistory")) {
+              angle_element.select_first_child("clip/media/video/track/clipitem/itemhistory")) {
         history->insert_after(
             multiclip_clip.new_element("mediadelay", std::to_string(angles.media_delays[j])));
       } else {

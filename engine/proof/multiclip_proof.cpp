@@ -14,7 +14,7 @@ std::optional<double> check_angle_delay(const ProofContext& context, const docum
                                         const std::string& label,
                                         const std::optional<TimecodeStart>& sound) {
   const std::optional<document::Node> picture_item =
-      angle.first_match("media/video/track/clipitem");
+      angle.select_first_child("media/video/track/clipitem");
   if (!picture_item) {
     context.add(label, "picture clipitem", "one", "none");
     return std::nullopt;
@@ -152,18 +152,19 @@ void check_multiclip(const ProofContext& context, const document::Node& clip) {
     context.add(label, "clips with this id", "1", std::to_string(count));
   }
   const document::NodeList angles =
-      clip.all_matches("media/video/track/clipitem/multiclip/angle/clip");
+      clip.select_children("media/video/track/clipitem/multiclip/angle/clip");
   const MulticlipParts parts = parts_of(clip, angles);
   check_links(context, parts.own_references, clipitem_ids(parts.clipitems), label, "clip");
   check_files(context, parts.files, label);
 
-  const document::NodeList sound_files = clip.all_matches("media/audio/track/clipitem");
+  const document::NodeList sound_files = clip.select_children("media/audio/track/clipitem");
   std::optional<TimecodeStart> sound;
   if (const std::optional<document::Node> last = sound_files.last()) {
     sound = file_start(context, *last, context.settings.sound, label);
   }
 
-  const std::optional<document::Node> picture_item = clip.first_match("media/video/track/clipitem");
+  const std::optional<document::Node> picture_item =
+      clip.select_first_child("media/video/track/clipitem");
   std::int64_t longest = 0;
   for (std::size_t j = 0; j < angles.size(); ++j) {
     const document::Node& angle = angles[j];

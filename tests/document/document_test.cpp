@@ -83,6 +83,19 @@ TEST(NamePathTest, EqualsDescendantXPathInOrderWithoutDuplicates) {
     EXPECT_EQ(ids_of(each[2]), ids_of(context.select_all("a")));
     EXPECT_EQ(ids_of(each[3]), ids_of(each[0]));
   }
+  // Child steps only: as "./" + the path in XPath.
+  for (std::string_view path : {"a", "a/b", "a/b/a/b", "r/a", "a/a/b", "b", "r/a/b"}) {
+    for (const Node& context : {doc.node(), *doc.root(), *doc.select_first("a")}) {
+      EXPECT_EQ(ids_of(context.select_children(path)),
+                ids_of(context.all_matches("./" + std::string(path))))
+          << path << " from " << context.name();
+      EXPECT_EQ(context.select_first_child(path).has_value(),
+                context.first_match("./" + std::string(path)).has_value());
+    }
+  }
+  EXPECT_THAT(ids_of(doc.root()->select_children("a/b")), ElementsAre("b1", "b3"));
+  EXPECT_EQ(doc.root()->select_first_child("a/a/b")->attribute("id"), "b4");
+  EXPECT_THAT(ids_of(doc.root()->select_children("a/b[@id='b3']")), ElementsAre("b3"));
   // Anything that is not a plain name path is XPath below the node.
   EXPECT_THAT(ids_of(doc.select_all("b[@id='b3']")), ElementsAre("b3"));
   EXPECT_THAT(ids_of(doc.select_all("/r/a/b")), ElementsAre("b1", "b3"));
@@ -303,6 +316,15 @@ TEST(EditingTest, CopiesWriteOutAsTheOriginalAndTheirTextCanBeEdited) {
     Document original = parse_ok(text);
     Document copy = original.deep_copy();
     EXPECT_EQ(copy.serialize(), original.serialize());
+    // A copy of a copy shares its blank text through the dictionary.
+    Document second = copy.deep_copy();
+    EXPECT_EQ(second.serialize(), original.serialize());
+    for (const Node& element : uses_namespaces ? NodeList() : copy.all_matches("//*")) {
+      EXPECT_EQ(element.deep_copy().serialize(), element.serialize());
+    }
+    for (const Node& text_node : second.all_matches("//text()")) {
+      text_node.set_text_content("");
+    }
     for (const Node& element : uses_namespaces ? NodeList() : original.all_matches("//*")) {
       EXPECT_EQ(element.deep_copy().serialize(), element.serialize());
     }
