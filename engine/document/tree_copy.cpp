@@ -68,11 +68,35 @@ bool shares_dictionary_text(xmlNodePtr node, xmlDocPtr doc) {
          xmlDictOwns(dict, node->content) == 1;
 }
 
+// An element without its children, as xmlDocCopyNode(node, doc, 2) makes it;
+// a name in the dictionary `doc` uses is taken as it is, not looked up again.
+// For elements without namespaces.
+xmlNodePtr copy_element(xmlNodePtr node, xmlDocPtr doc) {
+  const xmlDictPtr dict = doc != nullptr ? doc->dict : nullptr;
+  if (dict == nullptr || node->doc == nullptr || node->doc->dict != dict ||
+      xmlDictOwns(dict, node->name) != 1) {
+    return xmlDocCopyNode(node, doc, 2);
+  }
+  xmlNodePtr copy = xmlNewDocNodeEatName(doc, nullptr, const_cast<xmlChar*>(node->name), nullptr);
+  if (copy == nullptr) {
+    return nullptr;
+  }
+  copy->line = node->line;
+  if (node->properties != nullptr) {
+    copy->properties = xmlCopyPropList(copy, node->properties);
+    if (copy->properties == nullptr) {
+      xmlFreeNode(copy);
+      return nullptr;
+    }
+  }
+  return copy;
+}
+
 // One node without its children: elements with their attributes, whitespace
 // text from the dictionary, short text inside its node, anything else whole.
 xmlNodePtr copy_one(xmlNodePtr node, xmlDocPtr doc) {
   if (node->type == XML_ELEMENT_NODE) {
-    return xmlDocCopyNode(node, doc, 2);
+    return copy_element(node, doc);
   }
   if (!is_plain_text(node)) {
     return xmlDocCopyNode(node, doc, 1);
