@@ -121,10 +121,12 @@ void check_merged_clip(const ProofContext& context, const document::Node& clip) 
   if (const std::size_t count = context.index.clips_with_id(id); count > 1) {
     context.add(label, "clips with this id", "1", std::to_string(count));
   }
-  check_links(context, clip, ".//link/linkclipref", clipitem_ids(clip), label, "clip");
-  check_files(context, clip, label);
+  const LinksAndFiles linked = links_and_files(clip);
+  check_links(context, linked.references, clipitem_ids(linked.clipitems), label, "clip");
+  check_files(context, linked.files, label);
 
-  const std::optional<document::Node> picture_item = clip.first_match("media/video/track/clipitem");
+  const std::optional<document::Node> picture_item =
+      clip.select_first_child("media/video/track/clipitem");
   if (!picture_item) {
     context.add(label, "picture clipitem", "one", "none");
     return;
@@ -160,7 +162,7 @@ void check_merged_clip(const ProofContext& context, const document::Node& clip) 
   const std::optional<std::string> picture_file = file_id_of(*picture_item);
 
   std::int64_t latest_end = picture_span->end;
-  for (const document::Node& item : clip.all_matches("media/audio/track/clipitem")) {
+  for (const document::Node& item : clip.select_children("media/audio/track/clipitem")) {
     const std::string item_label = clipitem_label(item, label);
     if (file_id_of(item) == picture_file) {
       check_camera_item(context, item, item_label, *picture_span);

@@ -101,8 +101,7 @@ MulticlipParts parts_of(const document::Node& clip, const document::NodeList& an
   parts.angle_clipitems.resize(angles.size());
   const bool clip_inside_angle = inside_angle(clip);
   for (const document::Node& reference : found[found_references]) {
-    const std::optional<document::Node> link = reference.parent();
-    if (!link || *link == clip || !link->is_element_named("link")) {
+    if (!is_link_reference(reference, clip)) {
       continue;
     }
     const Place place = place_of(reference, clip, angles);

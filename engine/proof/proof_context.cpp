@@ -1,6 +1,7 @@
 #include "engine/proof/proof_context.h"
 
 #include <cmath>
+#include <vector>
 
 #include "engine/catalogue/leading_integer.h"
 
@@ -56,6 +57,24 @@ bool within_half_frame(double found, double expected) {
 
 std::string frames_text(double value) {
   return std::to_string(std::llround(value));
+}
+
+bool is_link_reference(const document::Node& linkclipref, const document::Node& scope) {
+  const std::optional<document::Node> link = linkclipref.parent();
+  return link && !(*link == scope) && link->is_element_named("link");
+}
+
+LinksAndFiles links_and_files(const document::Node& scope) {
+  std::vector<document::NodeList> found = scope.select_each({"linkclipref", "clipitem", "file"});
+  LinksAndFiles parts;
+  for (const document::Node& reference : found[0]) {
+    if (is_link_reference(reference, scope)) {
+      parts.references.push_back(reference);
+    }
+  }
+  parts.clipitems = std::move(found[1]);
+  parts.files = std::move(found[2]);
+  return parts;
 }
 
 std::unordered_set<std::string> clipitem_ids(const document::Node& scope) {

@@ -88,6 +88,20 @@ struct TimecodeStart {
 // `value` rounded to a whole frame, halves away from zero, as text.
 [[nodiscard]] std::string frames_text(double value);
 
+// True for a `linkclipref` below `scope` that a link of its holds: its parent
+// is a `link` below `scope` (as `select_all("link/linkclipref")` finds them).
+[[nodiscard]] bool is_link_reference(const document::Node& linkclipref,
+                                     const document::Node& scope);
+
+// What the checks of links and files read below `scope`, found in one walk,
+// in document order: the link references, the clipitems and the files.
+struct LinksAndFiles {
+  document::NodeList references;
+  document::NodeList clipitems;
+  document::NodeList files;
+};
+[[nodiscard]] LinksAndFiles links_and_files(const document::Node& scope);
+
 // The ids of every clipitem below `scope`.
 [[nodiscard]] std::unordered_set<std::string> clipitem_ids(const document::Node& scope);
 // The ids of `clipitems`, the clipitems already found.
