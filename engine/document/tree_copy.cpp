@@ -1,6 +1,6 @@
 // Deep copies as small as the parsed tree. Exported projects are indented,
 // so nearly half their nodes are text made only of line breaks and tabs, and
-// most others hold a few digits. The parser keeps the whitespace once in the
+// most others hold a few digits. The parser keeps longer whitespace once in the
 // shared dictionary and short text inside its node (compact mode); libxml2's
 // own copy functions give every copied text a string of its own (and, for a
 // whole document, every element name too). These copies keep text as the
@@ -147,11 +147,11 @@ bool fits_compactly(xmlDocPtr doc, const xmlChar* text, std::size_t length) {
 namespace {
 
 // Puts `text` (which fits compactly) into the text node `node`, whose content
-// is empty: blank text from the dictionary, else inside the node. False when
-// the dictionary cannot take it.
+// is empty, as the parser does: short text inside the node, longer blank text
+// from the dictionary. False when the dictionary cannot take it.
 bool place_compactly(xmlNodePtr node, const xmlChar* text, std::size_t length) {
   xmlDictPtr dict = node->doc != nullptr ? node->doc->dict : nullptr;
-  if (dict != nullptr && length > 0 && is_blank(text, length)) {
+  if (length >= kInlineTextRoom && dict != nullptr && is_blank(text, length)) {
     const xmlChar* shared = xmlDictLookup(dict, text, static_cast<int>(length));
     node->content = const_cast<xmlChar*>(shared);
     return shared != nullptr;

@@ -293,9 +293,9 @@ TEST(EditingTest, DocumentDeepCopyIsIndependent) {
   EXPECT_EQ(moved.select_first("clip")->attribute("id"), "d");
 }
 
-// Copies keep whitespace in the shared dictionary and short text inside its
-// node; whatever they hold, they write out as the original does, and every
-// kind of text in them can be edited and freed.
+// Copies keep short text inside its node and longer whitespace in the shared
+// dictionary, as the parser does; whatever they hold, they write out as the original does, and
+// every kind of text in them can be edited and freed.
 TEST(EditingTest, CopiesWriteOutAsTheOriginalAndTheirTextCanBeEdited) {
   struct Case {
     std::string text;
@@ -305,7 +305,7 @@ TEST(EditingTest, CopiesWriteOutAsTheOriginalAndTheirTextCanBeEdited) {
   };
   const std::vector<Case> cases = {
       {"<xmeml>\n\t<clip id=\"c\">\n\t\t<name>short</name>\n\t\t<n>a name longer than "
-       "sixteen bytes</n>\n\t\t<e></e><t>  </t>\n\t</clip>\n</xmeml>"},
+       "sixteen bytes</n>\n\t\t<e></e><t>  </t><w>                    </w>\n\t</clip>\n</xmeml>"},
       {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE xmeml>\n<!-- c -->\n<xmeml "
        "version=\"4\"><a b=\"1\">x<![CDATA[ <y> ]]>\n<?pi z?></a></xmeml>"},
       {"<r xmlns:p=\"urn:p\">\n <p:a>\n  <b>1</b>\n </p:a>\n <c xmlns=\"urn:c\"> <d/> </c>\n</r>",
