@@ -104,9 +104,10 @@ std::string ambiguous_audio_line(const catalogue::ClipRecord& picture,
 
 AudioDecision decide_audio(const catalogue::ClipRecord& picture,
                            const std::vector<const catalogue::ClipRecord*>& candidates,
-                           bool one_take, catalogue::TimecodeField sound_frame) {
+                           bool one_take, catalogue::TimecodeField sound_frame, DecisionLine line) {
+  const bool written = line == DecisionLine::written;
   if (candidates.empty())
-    return {AudioDecisionKind::none, 0, no_audio_line(picture)};
+    return {AudioDecisionKind::none, 0, written ? no_audio_line(picture) : std::string()};
   if (candidates.size() == 1)
     return {AudioDecisionKind::only_candidate, 0, {}};
 
@@ -140,6 +141,8 @@ AudioDecision decide_audio(const catalogue::ClipRecord& picture,
 
   if (affinity.size() == 1)
     return {AudioDecisionKind::bin_affinity, affinity.front(), {}};
+  if (!written)
+    return {AudioDecisionKind::ambiguous, 0, {}};
 
   std::vector<const catalogue::ClipRecord*> members;
   members.reserve(affinity.size());

@@ -42,10 +42,14 @@ struct AudioDecision {
 //    one wins; otherwise ambiguous, with the line of ambiguous_audio_line for
 //    the set's members.
 // `sound_frame` is the chosen sound frame field, read for the overlap count.
+// A caller that only asks what would be chosen (a probe of other offsets)
+// leaves the report line out: for a picture with many candidates it costs
+// more than the decision.
+enum class DecisionLine { written, left_out };
 [[nodiscard]] AudioDecision decide_audio(
     const catalogue::ClipRecord& picture,
     const std::vector<const catalogue::ClipRecord*>& candidates, bool one_take,
-    catalogue::TimecodeField sound_frame);
+    catalogue::TimecodeField sound_frame, DecisionLine line = DecisionLine::written);
 
 // The number of distinct bin identifiers that occur in both records'
 // `enclosing_bins`.

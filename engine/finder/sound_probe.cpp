@@ -78,7 +78,8 @@ std::optional<std::size_t> SoundProbe::chosen(const catalogue::ClipRecord& pictu
   const bool one_take = multiclips::check_for_multiple_monos(sounds_, candidates) ==
                         static_cast<std::int64_t>(candidates.size());
   const bins::AudioDecision decision = bins::decide_audio(
-      picture, records, one_take, choice_.sound.value_or(catalogue::TimecodeField::source));
+      picture, records, one_take, choice_.sound.value_or(catalogue::TimecodeField::source),
+      bins::DecisionLine::left_out);
   switch (decision.kind) {
     case bins::AudioDecisionKind::only_candidate:
     case bins::AudioDecisionKind::same_name:

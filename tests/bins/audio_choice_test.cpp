@@ -115,6 +115,13 @@ TEST(AudioChoice, RulesInOrderOfPrecedence) {
       if (c.kind != AudioDecisionKind::ambiguous) {
         EXPECT_EQ(decision.candidate, c.chosen);
       }
+      // Without its report line, the same decision.
+      const auto unwritten =
+          bins::decide_audio(picture, pointers(c.candidates), c.one_take, TimecodeField::source,
+                             bins::DecisionLine::left_out);
+      EXPECT_EQ(unwritten.kind, decision.kind);
+      EXPECT_EQ(unwritten.candidate, decision.candidate);
+      EXPECT_EQ(unwritten.line, "");
     }
   }
 }
