@@ -85,6 +85,11 @@ bool enough(std::size_t found, std::size_t clips) {
   return found >= 2 && found * 2 >= clips;
 }
 
+// The fewest of `clips` clips that are enough.
+std::size_t fewest_enough(std::size_t clips) {
+  return std::max<std::size_t>(2, (clips + 1) / 2);
+}
+
 class Finder {
  public:
   explicit Finder(const FinderInput& input)
@@ -143,16 +148,27 @@ class Finder {
                               *input_.choice.picture);
   }
 
-  // What the clips would sync with, every sound slipped by `offset`.
-  Pairs try_offset(const std::vector<std::size_t>& clips, std::int64_t offset) {
+  // What the clips would sync with, every sound slipped by `offset`; none as
+  // soon as the clips left could no longer make it enough. Such an offset is
+  // never the finding: one that syncs enough syncs more, so it neither loses
+  // to it nor ties with it.
+  std::optional<Pairs> try_offset(const std::vector<std::size_t>& clips, std::int64_t offset) {
+    const std::size_t needed = fewest_enough(clips.size());
     Pairs pairs;
-    for (const std::size_t picture : clips) {
+    for (std::size_t i = 0; i < clips.size(); ++i) {
+      if (pairs.size() + (clips.size() - i) < needed) {
+        return std::nullopt;
+      }
+      const std::size_t picture = clips[i];
       if (const std::optional<bins::PictureSpan> span = span_of(picture)) {
         const auto sound = probe_.chosen(input_.pictures[picture], *span, offset);
         if (sound && lines_up(input_.pictures[picture], *sound, offset)) {
           pairs.emplace_back(picture, *sound);
         }
       }
+    }
+    if (pairs.size() < needed) {
+      return std::nullopt;
     }
     return pairs;
   }
@@ -194,7 +210,11 @@ class Finder {
       if (offset == current) {
         continue;
       }
-      Pairs pairs = try_offset(clips, offset);
+      std::optional<Pairs> tried = try_offset(clips, offset);
+      if (!tried) {
+        continue;
+      }
+      Pairs& pairs = *tried;
       if (!best || pairs.size() > best->second.size()) {
         best.emplace(offset, std::move(pairs));
         tied = false;
