@@ -44,8 +44,9 @@ class OffsetFinder : public ScratchTest {
 
 // 25 fps. Every camera films each take, whose sound starts 10 frames before
 // the pictures by the true clock; takes about 2 minutes apart, never evenly.
-// Four takes a day; camera B has one more clip on day 1, of no take.
-std::string cameras_off() {
+// Four takes a day; camera B has one more clip on day 1, of no take, and
+// camera C `c_without_take` more on day 2.
+std::string cameras_off(int c_without_take = 0) {
   constexpr std::int64_t hour = 90000;
   std::vector<TestPicture> pictures;
   std::vector<TestSound> sounds;
@@ -70,6 +71,9 @@ std::string cameras_off() {
                       .frame = at - 10});
   }
   add("B", "D1", 9, hour);
+  for (int take = 20; take < 20 + c_without_take; ++take) {
+    add("C", "D2", take, 0);
+  }
   return nested(nested(test_project(pictures, sounds), "D1", "Day 1"), "D2", "Day 2");
 }
 
@@ -180,6 +184,24 @@ TEST_F(OffsetFinder, CameraAndDayOffsetsArePrintedAndSyncWhenPassed) {
     EXPECT_EQ(written.compare(at, 16, "<syncoffset>-10<"), 0) << written.substr(at, 30);
   }
   EXPECT_GE(count, 24U);
+}
+
+// A finding syncs at least half of its clips, and two.
+TEST_F(OffsetFinder, HalfOfTheClipsIsEnough) {
+  for (const auto& [without_take, expected] : std::vector<std::pair<int, std::string>>{
+           {4,
+            "\n4 of 8 clips of camera C on day \"Day 2\" would sync with "
+            "`--offset='Day 2/C=00:00:30:00'`; 4 would stay unmatched\n"},
+           {5, ""}}) {
+    SCOPED_TRACE(without_take);
+    const std::string name = "c_" + std::to_string(without_take) + ".xml";
+    const std::string report = synced(input(name, cameras_off(without_take)), "", "out_" + name);
+    if (expected.empty()) {
+      EXPECT_EQ(report.find("camera C on day"), std::string::npos) << report;
+    } else {
+      EXPECT_NE(report.find(expected), std::string::npos) << report;
+    }
+  }
 }
 
 // Four clips of camera D spread over the day, each 10 s inside its 20 s
