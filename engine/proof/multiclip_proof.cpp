@@ -47,17 +47,6 @@ constexpr std::size_t found_clipitems = 1;
 constexpr std::size_t found_files = 2;
 constexpr std::size_t found_timing = 3;
 
-// True for an element inside an `angle`.
-bool inside_angle(const document::Node& element) {
-  for (std::optional<document::Node> up = element.parent(); up && up->is_element();
-       up = up->parent()) {
-    if (up->is_element_named("angle")) {
-      return true;
-    }
-  }
-  return false;
-}
-
 // Where an element below the multiclip clip lies: in which of its angles
 // (none outside them), and whether an `angle` element encloses it below the
 // clip.

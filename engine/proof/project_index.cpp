@@ -5,18 +5,6 @@
 namespace pairloom::proof {
 namespace {
 
-bool inside_angle(const document::Node& element) {
-  for (std::optional<document::Node> up = element.parent(); up; up = up->parent()) {
-    if (up->is_element_named("angle")) {
-      return true;
-    }
-    if (!up->is_element()) {
-      return false;
-    }
-  }
-  return false;
-}
-
 bool has_child_element(const document::Node& element) {
   for (const document::Node& child : element.children()) {
     if (child.is_element()) {
@@ -27,6 +15,16 @@ bool has_child_element(const document::Node& element) {
 }
 
 }  // namespace
+
+bool inside_angle(const document::Node& element) {
+  for (std::optional<document::Node> up = element.parent(); up && up->is_element();
+       up = up->parent()) {
+    if (up->is_element_named("angle")) {
+      return true;
+    }
+  }
+  return false;
+}
 
 ProjectIndex::ProjectIndex(const document::Document& project) {
   // Every clip and file element of the project, found in one walk.

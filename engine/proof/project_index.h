@@ -14,6 +14,10 @@
 
 namespace pairloom::proof {
 
+// True for an element inside an `angle` of a multiclip: an angle's copy of a
+// clip, or anything within it.
+[[nodiscard]] bool inside_angle(const document::Node& element);
+
 class ProjectIndex {
  public:
   // Indexes `project`, which must outlive the index.
